@@ -1,0 +1,32 @@
+# sv_add_gtests(LIBS <libs...> [THREADED <test stems...>] [ENVIRONMENT <k=v>...])
+# Builds every *_test.cpp of the calling directory into its own GoogleTest executable, named
+# after the directory and the file, and registers its tests with CTest. The files named under
+# THREADED (without .cpp) get the label "threaded", which the thread-sanitizer run selects.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+function(sv_add_gtests)
+    cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT;THREADED" ${ARGN})
+    file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+    get_filename_component(dir_name "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+    foreach(source ${test_sources})
+        get_filename_component(stem "${source}" NAME_WE)
+        set(target "test_${dir_name}_${stem}")
+        add_executable(${target} ${source})
+        target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+        target_compile_definitions(${target} PRIVATE
+            SV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+            SV_BINARY_DIR="${CMAKE_BINARY_DIR}/bin"
+            SV_MIDI_CORPUS="${SV_MIDI_CORPUS}")
+        set(labels "${dir_name}")
+        if(stem IN_LIST ARG_THREADED)
+            list(APPEND labels threaded)
+        endif()
+        gtest_discover_tests(${target}
+            DISCOVERY_TIMEOUT 120
+            DISCOVERY_MODE PRE_TEST
+            PROPERTIES TIMEOUT 300
+                       LABELS "${labels}"
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+    endforeach()
+endfunction()

@@ -1,0 +1,73 @@
+// One-shot millisecond timers and the millisecond clock, on the real clock or on a virtual
+// clock that tests and the offline renderer advance by hand.
+//
+// Real clock: one timer thread, a priority queue of absolute deadlines on steady_clock,
+// woken with a condition variable (timer slack 1 ns). Callbacks run on that thread.
+//
+// Deadlines are absolute. A timer armed from inside a timer callback counts its delay from
+// the deadline of the callback that is running, not from the moment of the call; a timer
+// armed from any other thread counts from now. A chain of timers that re-arm themselves
+// therefore keeps the sum of its delays exactly, however late a callback runs.
+//
+// Virtual clock: time stands still until the owner advances it; every due callback then runs
+// on the advancing thread at its exact virtual instant, in deadline order (equal deadlines in
+// the order they were armed).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Export.h"
+
+namespace sv {
+
+// Arguments as the multimedia timer passes them; the player ignores them all.
+using TimerCallback = void (*)(uint32_t timerId, uint32_t message, uintptr_t user,
+                               uintptr_t param1, uintptr_t param2);
+
+inline constexpr uint32_t TIME_ONESHOT = 0x0000;
+inline constexpr uint32_t TIME_PERIODIC = 0x0001;
+
+// Arms a timer that calls `callback` after `delayMs` milliseconds (0 fires at once).
+// Returns its identifier (never 0), or 0 on failure. Thread-safe.
+SV_PLATFORM_API uint32_t timeSetEvent(uint32_t delayMs, uint32_t resolutionMs,
+                                      TimerCallback callback, uintptr_t user, uint32_t flags);
+
+// Cancels a timer. When it returns, no callback of that timer is running or will run, also
+// when it is called from inside that very callback (the running callback finishes; nothing
+// after it). Returns 0 on success, non-zero for an unknown identifier. Thread-safe.
+SV_PLATFORM_API uint32_t timeKillEvent(uint32_t timerId);
+
+// Resolution requests; kept for the callers' symmetry, always succeed (return 0).
+SV_PLATFORM_API uint32_t timeBeginPeriod(uint32_t periodMs);
+SV_PLATFORM_API uint32_t timeEndPeriod(uint32_t periodMs);
+
+// Milliseconds since an arbitrary start, 32-bit, wrapping. Follows the virtual clock while
+// one is installed.
+SV_PLATFORM_API uint32_t timeGetTime();
+
+// The time the timer service runs on, in microseconds (steady clock or virtual).
+SV_PLATFORM_API int64_t TimerNowMicros();
+
+// Process-wide switch to virtual time. Install() kills every pending timer, sets virtual time
+// to 0 and returns the clock; UseRealClock() switches back (pending virtual timers are
+// dropped). Not to be called while a timer callback runs.
+class SV_PLATFORM_API VirtualClock {
+public:
+    static VirtualClock& Install();
+    static void UseRealClock();
+    static bool Active();
+
+    int64_t NowMicros() const;
+    // Runs every timer whose deadline is <= `micros` in order, then sets the time to
+    // `micros`. Callbacks may arm and kill timers; those that fall due are run too.
+    void AdvanceTo(int64_t micros);
+    void AdvanceBy(int64_t micros) { AdvanceTo(NowMicros() + micros); }
+    // Runs the earliest pending timer (moving time to its deadline); false when none is
+    // pending.
+    bool RunNext();
+    // Deadline of the earliest pending timer, or -1.
+    int64_t NextDeadline() const;
+    int PendingCount() const;
+};
+
+}  // namespace sv

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Sets SONOVIS up on Debian 12: installs the Debian packages it needs (safe to run again),
+# builds a Release build and installs it: the program to ~/.local/bin, the plug-ins and the
+# shipped files to the install directory ${XDG_DATA_HOME:-~/.local/share}/sonovis.
+#
+#   tools/setup.sh              set up, build and install
+#   tools/setup.sh --run        ... and start the show on the bundled demo song
+#   tools/setup.sh --deps-only  only install the Debian packages
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+    qt6-base-dev libgl-dev libfluidsynth-dev timgm6mb-soundfont libasound2-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth xdotool imagemagick fonts-liberation
+)
+
+run_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+    local missing=()
+    for package in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        echo "setup: all Debian packages are installed"
+        return
+    fi
+    echo "setup: installing ${missing[*]}"
+    run_as_root apt-get update
+    run_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+        "${missing[@]}"
+}
+
+mode="${1:-}"
+install_packages
+[ "$mode" = "--deps-only" ] && exit 0
+
+data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
+prefix="$HOME/.local"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DSV_BUILD_TESTS=OFF -DSV_BUILD_BENCH=OFF \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_DATADIR="$data_home"
+cmake --build build/release
+cmake --install build/release
+echo "setup: installed $prefix/bin/sonovis; install directory $data_home/sonovis"
+
+if [ "$mode" = "--run" ]; then
+    exec "$prefix/bin/sonovis" "$data_home/sonovis/FUNK.MID"
+fi

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds from scratch and runs the whole test suite: the normal build, the address and
+# undefined-behaviour sanitizer build, the thread sanitizer build of the threaded modules and
+# a short bounded fuzzing run of the MIDI file reader. Fails on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh --deps-only
+
+jobs="${JOBS:-$(nproc)}"
+ctest_args=(--output-on-failure --timeout 300 -j "$jobs")
+
+build() {  # build <dir> <cmake args...>
+    local dir="$1"
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+echo "== tests (RelWithDebInfo)"
+build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build/test "${ctest_args[@]}"
+
+echo "== tests under address and undefined-behaviour sanitizers"
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DSV_SANITIZE="address;undefined" -DSV_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build/asan "${ctest_args[@]}"
+
+echo "== tests under the thread sanitizer (timers, player, main loop)"
+build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_SANITIZE=thread -DSV_BUILD_BENCH=OFF
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build/tsan "${ctest_args[@]}" -L threaded
+
+if [ -f tests/fuzz/CMakeLists.txt ]; then
+    echo "== fuzzing the MIDI file reader (bounded)"
+    build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DSV_BUILD_FUZZ=ON -DSV_BUILD_TESTS=OFF -DSV_BUILD_BENCH=OFF
+    tools/fuzz.sh build/fuzz 60
+fi
+echo "== all tests passed"
