@@ -1,7 +1,8 @@
-# sv_add_gtests(LIBS <libs...> [THREADED <test stems...>] [ENVIRONMENT <k=v>...])
+# sv_add_gtests(LIBS <libs...> [THREADED <regex...>] [ENVIRONMENT <k=v>...])
 # Builds every *_test.cpp of the calling directory into its own GoogleTest executable, named
-# after the directory and the file, and registers its tests with CTest. The files named under
-# THREADED (without .cpp) get the label "threaded", which the thread-sanitizer run selects.
+# after the directory and the file, and registers its tests with CTest. Files whose stem
+# (name without .cpp) matches one of the THREADED regexes get the label "threaded", which the
+# thread-sanitizer run selects.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
@@ -19,9 +20,12 @@ function(sv_add_gtests)
             SV_BINARY_DIR="${CMAKE_BINARY_DIR}/bin"
             SV_MIDI_CORPUS="${SV_MIDI_CORPUS}")
         set(labels "${dir_name}")
-        if(stem IN_LIST ARG_THREADED)
-            list(APPEND labels threaded)
-        endif()
+        foreach(pattern ${ARG_THREADED})
+            if(stem MATCHES "${pattern}")
+                list(APPEND labels threaded)
+                break()
+            endif()
+        endforeach()
         gtest_discover_tests(${target}
             DISCOVERY_TIMEOUT 120
             DISCOVERY_MODE PRE_TEST
