@@ -1,2 +1,33 @@
-// Placeholder entry point until the program's start-up lands.
-int main() { return 0; }
+// sonovis: the program's entry point.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/DeviceList.h"
+#include "app/SongScan.h"
+#include "app/Startup.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const sv::CommandLine command = sv::ParseCommandLine(arguments);
+    switch (command.mode) {
+        case sv::CommandLine::Mode::Help:
+            std::cout << sv::UsageText();
+            return 0;
+        case sv::CommandLine::Mode::Version:
+            std::cout << "sonovis " << SV_VERSION << "\n";
+            return 0;
+        case sv::CommandLine::Mode::ListDevices:
+            sv::PrintDeviceList(std::cout);
+            return 0;
+        case sv::CommandLine::Mode::Scan:
+            return sv::RunScanCommand(command.files, command.json, std::cout);
+        case sv::CommandLine::Mode::Invalid:
+            std::cerr << "sonovis: " << command.error << "\n\n" << sv::UsageText();
+            return 2;
+        case sv::CommandLine::Mode::Show:
+            break;
+    }
+    return sv::RunProgram(argc, argv, command.songPath);
+}

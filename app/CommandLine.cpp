@@ -1,0 +1,64 @@
+#include "app/CommandLine.h"
+
+namespace sv {
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine result;
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (optionsEnded || argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
+            positional.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
+            result.mode = CommandLine::Mode::Help;
+        } else if (argument == "--version") {
+            result.mode = CommandLine::Mode::Version;
+        } else if (argument == "--list-devices") {
+            result.mode = CommandLine::Mode::ListDevices;
+        } else if (argument == "--scan") {
+            result.mode = CommandLine::Mode::Scan;
+        } else if (argument == "--json") {
+            result.json = true;
+        } else {
+            result.mode = CommandLine::Mode::Invalid;
+            result.error = "unknown option " + argument;
+            return result;
+        }
+    }
+    if (result.mode == CommandLine::Mode::Scan) {
+        if (positional.empty()) {
+            result.mode = CommandLine::Mode::Invalid;
+            result.error = "--scan needs at least one file";
+        }
+        result.files = positional;
+        return result;
+    }
+    if (result.json) {
+        result.mode = CommandLine::Mode::Invalid;
+        result.error = "--json only goes with --scan";
+        return result;
+    }
+    // The song path is the whole rest of the command line, as one text.
+    for (const std::string& piece : positional) {
+        result.songPath += (result.songPath.empty() ? "" : " ") + piece;
+    }
+    return result;
+}
+
+std::string UsageText() {
+    return "Usage: sonovis [FILE]\n"
+           "       sonovis --list-devices\n"
+           "       sonovis --scan [--json] FILE...\n"
+           "       sonovis --help | --version\n"
+           "\n"
+           "Plays Standard MIDI Files and fills the screen with pictures that answer every\n"
+           "note. FILE becomes the song list of the configuration dialog.\n"
+           "\n"
+           "  --list-devices   list the MIDI output devices (the dialog's positions)\n"
+           "  --scan           print each file's channels, track names and length\n"
+           "  --json           with --scan: one JSON object per file\n";
+}
+
+}  // namespace sv

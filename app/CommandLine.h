@@ -1,0 +1,25 @@
+// The program's command line.
+//
+//   sonovis [FILE]                     start the show; FILE becomes the song list
+//   sonovis --list-devices             the MIDI output devices as the configuration lists them
+//   sonovis --scan [--json] FILE...    track names, channels and length of songs
+//   sonovis --help | --version
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sv {
+
+struct CommandLine {
+    enum class Mode { Show, Help, Version, ListDevices, Scan, Invalid } mode = Mode::Show;
+    std::string songPath;            // Show: the song given, or empty
+    bool json = false;               // Scan
+    std::vector<std::string> files;  // Scan
+    std::string error;               // Invalid: what was wrong
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+std::string UsageText();
+
+}  // namespace sv

@@ -1,0 +1,24 @@
+// Driving a show: the configuration dialog and its result, opening the current song and
+// binding its generator, and moving one played message to the generator per step.
+#pragma once
+
+#include "app/AppState.h"
+
+namespace sv {
+
+// The handler of UM_CONFIGURE: runs the configuration dialog; Cancel closes the program, OK
+// starts the current song or resumes the stopped one.
+void OpenConfiguration(AppState& state);
+
+// Opens songs[currentSong] and starts it with a freshly bound generator. A song that cannot
+// be opened shows its message and brings the configuration dialog back; a generator that
+// cannot be bound closes the program.
+void StartCurrentSong(AppState& state);
+
+// One step of the show (the main loop calls it): takes one played message from the player
+// and hands it to the generator; an empty queue becomes the generator's animation step when
+// `idleDue`, else nothing happens. At the end of a song the next one starts. Returns true when
+// a played message was consumed.
+bool IdleStep(AppState& state, bool idleDue);
+
+}  // namespace sv

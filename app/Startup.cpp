@@ -1,0 +1,56 @@
+#include "app/Startup.h"
+
+#include <iostream>
+
+#include "app/MainWindow.h"
+#include "app/Playback.h"
+#include "app/Program.h"
+#include "app/SingleInstance.h"
+#include "app/SongList.h"
+#include "platform/Gui.h"
+#include "platform/MainLoop.h"
+#include "platform/MidiOut.h"
+#include "platform/Window.h"
+
+namespace sv {
+namespace {
+constexpr int kDefaultIdleRate = 60;
+}  // namespace
+
+int RunProgram(int& argc, char** argv, const std::string& songPath) {
+    SingleInstanceLock lock;
+    if (!lock.Acquired()) {
+        return 0;  // another copy runs: nothing visible happens
+    }
+    if (!RegisterWindowClass(kProgramTitle, MainWindowProc)) {
+        return 0;
+    }
+    ReadInstallPath();
+    if (!songPath.empty()) {
+        WriteSetting("file", JoinFileList({songPath}));
+    }
+    SetSynthesizerSoundfont(ReadSetting("soundfont", ""));
+    if (!StartGui(argc, argv)) {
+        std::cerr << "sonovis: cannot open the display\n";
+        return 1;
+    }
+    WindowHandle window = CreateAppWindow(kProgramTitle, kProgramTitle);
+    if (window == 0) {
+        StopGui();
+        return 0;
+    }
+    ShowWindow(window, SW_SHOWNORMAL);
+
+    MainLoopOptions options;
+    options.idleRate = ReadSettingInt("idlerate", kDefaultIdleRate);
+    options.running = [] { return Program().running == 1; };
+    options.step = [](bool idleDue) {
+        AppState* state = Program().appState;
+        return state != nullptr && IdleStep(*state, idleDue);
+    };
+    int exitCode = RunMainLoop(options);
+    StopGui();
+    return exitCode;
+}
+
+}  // namespace sv
