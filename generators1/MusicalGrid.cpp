@@ -1,0 +1,181 @@
+// "Musical Grid" (prefix "Grid_"): every sounding note is a straight line across the whole
+// drawing area, even notes vertical and odd notes horizontal, on a grid of 84 steps so that
+// notes 24..108 span the area. The line's width is the note's velocity plus the channel's
+// object size; on every idle step a channel's lines can grow or shrink. Lines are drawn and
+// erased with exclusive-or.
+#include "generators1/MusicalGrid.h"
+
+#include <cstdint>
+
+#include "generators1/Generators1.h"
+#include "generators1/SharedNoteSlots.h"
+#include "imagelib/ChannelColors.h"
+#include "imagelib/ChannelKeys.h"
+#include "imagelib/GeneratorTable.h"
+#include "imagelib/ImageExports.h"
+#include "imagelib/ImageLibrary.h"
+#include "platform/Gdi.h"
+
+namespace sv {
+
+namespace {
+
+// NoteSlot words of a grid line; the colour sits in the slot's colour words.
+constexpr int kX = 1;
+constexpr int kY = 2;
+constexpr int kPenWidth = 7;
+
+constexpr int kGridSteps = 84;
+constexpr int kLowestGridNote = 24;
+
+// 1: a line is erased when its note ends; 0: it stays on screen. Not stored in image.ini.
+int16_t eraseToggle[kChannels];
+
+ChannelValues& ObjectSize() {
+    return SettingsOf(kMusicalGrid).values[0];
+}
+ChannelValues& SizeInc() {
+    return SettingsOf(kMusicalGrid).values[1];
+}
+
+// Draws (or, drawn again, erases) a slot's line with a pen of `width`: vertical down the
+// whole area when y is 0, else horizontal across it.
+void DrawLine(DcHandle dc, const NoteSlot& slot, int16_t width) {
+    const DrawingArea& area = Area();
+    SetROP2(dc, R2_XORPEN);
+    const GdiHandle pen = CreatePen(PS_SOLID, width, slot.SlotColour());
+    const GdiHandle previous = SelectObject(dc, pen);
+    const int x = slot.words[kX];
+    const int y = slot.words[kY];
+    MoveTo(dc, x, y);
+    if (y == 0) {
+        LineTo(dc, x, area.height - 1);
+    } else {
+        LineTo(dc, area.width - 1, y);
+    }
+    SelectObject(dc, previous);
+    DeleteObject(pen);
+}
+
+}  // namespace
+
+int16_t* GridEraseToggles() {
+    return eraseToggle;
+}
+
+}  // namespace sv
+
+using namespace sv;
+
+SV_EXPORT void GRID_INIT() {
+    LoadGeneratorParams(kMusicalGrid);
+    for (int16_t& toggle : eraseToggle) {
+        toggle = 1;
+    }
+    SharedNoteSlots().ClearActive();
+    LoadChannelColors();
+}
+
+SV_EXPORT void GRID_ASSIGNCOLORS(int16_t selector) {
+    AssignChannelColors(selector);
+}
+
+SV_EXPORT void GRID_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
+    Area() = {width, height};
+}
+
+SV_EXPORT int16_t GRID_KEY(int16_t argument) {
+    const int selector = KeySelector(argument);
+    switch (KeyCode(argument)) {
+        case 0x71:
+            ToggleChannelFlag(selector, eraseToggle);
+            return 1;
+        case 0x74:
+            StepChannelValue(selector, ObjectSize().data(), -2, 0, 150);
+            return 1;
+        case 0x75:
+            StepChannelValue(selector, ObjectSize().data(), 2, 0, 150);
+            return 1;
+        case 0x76:
+            StepChannelValue(selector, SizeInc().data(), -1, -30, 30);
+            return 1;
+        case 0x77:
+            StepChannelValue(selector, SizeInc().data(), 1, -30, 30);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+SV_EXPORT void GRID_IDLE(int16_t dcWord) {
+    const DcHandle dc = ToDc(dcWord);
+    SetROP2(dc, R2_XORPEN);
+    const ChannelValues& sizeInc = SizeInc();
+    NoteSlotTable& slots = SharedNoteSlots();
+    for (int channel = 0; channel < kChannels; ++channel) {
+        if (sizeInc[channel] == 0) {
+            continue;
+        }
+        for (NoteSlot& slot : slots.slots[channel]) {
+            if (!slot.IsActive()) {
+                continue;
+            }
+            // 16-bit arithmetic: a sum past 32767 wraps negative and is refused like a
+            // width below 1.
+            const int16_t width = slot.words[kPenWidth];
+            const auto grown = static_cast<int16_t>(width + sizeInc[channel]);
+            if (grown < 1) {
+                continue;
+            }
+            DrawLine(dc, slot, width);
+            slot.words[kPenWidth] = grown;
+            DrawLine(dc, slot, grown);
+        }
+    }
+}
+
+SV_EXPORT void GRID_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
+    if (!IsSlotIndex(channel, note)) {
+        return;
+    }
+    NoteSlot& slot = SharedNoteSlots().At(channel, note);
+    if (slot.IsActive()) {
+        return;
+    }
+    const DrawingArea& area = Area();
+    // The grid step is a whole number of pixels: divide first, then multiply.
+    int16_t x = 0;
+    int16_t y = 0;
+    if (note % 2 == 0) {
+        x = static_cast<int16_t>((area.width / kGridSteps) * (note - kLowestGridNote));
+    } else {
+        y = static_cast<int16_t>((area.height / kGridSteps) * (note - kLowestGridNote));
+    }
+    slot.words[NoteSlot::kActive] = 1;
+    slot.words[kX] = x;
+    slot.words[kY] = y;
+    slot.words[kPenWidth] = static_cast<int16_t>((velocity - 40) / 5 + ObjectSize()[channel]);
+    slot.SetSlotColour(ChannelColour(channel));
+    DrawLine(ToDc(dcWord), slot, slot.words[kPenWidth]);
+}
+
+SV_EXPORT void GRID_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
+    if (!IsSlotIndex(channel, note)) {
+        return;
+    }
+    NoteSlot& slot = SharedNoteSlots().At(channel, note);
+    if (!slot.IsActive()) {
+        return;
+    }
+    slot.words[NoteSlot::kActive] = 0;
+    if (eraseToggle[channel] == 1) {
+        DrawLine(ToDc(dcWord), slot, slot.words[kPenWidth]);
+    }
+}
+
+SV_EXPORT void GRID_ALLNOTESOFF(int16_t) {
+    SharedNoteSlots().ClearActive();
+}
+
+// The grid keeps no drawing objects: every pen lives for one line.
+SV_EXPORT void GRID_DEINIT() {}

@@ -1,0 +1,77 @@
+// The catalogue of SV_IMG2: names, entry-point prefixes, parameter sections, dialog
+// templates and parameters of its five generators.
+//
+// Adding a generator's code: every row is already here, so a generator is one new file,
+// generators2/<Name>.cpp, that
+//   - exports its nine entry points under the row's prefix in upper case (RAIN_INIT ...
+//     RAIN_DEINIT), with the signatures listed in imagelib/ImageExports.h;
+//   - keeps its per-channel parameter arrays in SettingsOf(kRain).values[0..2], in the order
+//     of the row's params (e.g. values[0] is "direction", values[2] "sweep"), and calls
+//     LoadGeneratorParams(kRain) from its Init, which also sets the initialised flag the
+//     parameter dialog reads.
+// The CMake glob picks the file up. A generator whose file is missing is still listed; the
+// host then reports its missing entry points when it is bound.
+#include "imagelib/GeneratorTable.h"
+#include "generators2/Generators2.h"
+
+namespace sv {
+
+namespace {
+
+GeneratorSettings rainSettings;
+GeneratorSettings spiralsSettings;
+GeneratorSettings roseSettings;
+GeneratorSettings cubeSettings;
+GeneratorSettings carpetSettings;
+
+const GeneratorInfo kGenerators[] = {
+    {"Rain",
+     "Rain_",
+     "Rain",
+     "PARAMS3_CFG",
+     3,
+     {{"Direction", "direction", "-100,100,5"},
+      {"Object Size", "objectsize", "5,100,15"},
+      {"Wind Speed", "sweep", "-100,100,0"}},
+     &rainSettings},
+    {"Laser Spirals",
+     "Spiral_",
+     "Laser Spirals",
+     "PARAMS3_CFG",
+     3,
+     {{"Sweep Rate", "sweep", "-400,400,120"},
+      {"Object Size", "objectsize", "0,150,60"},
+      {"Shrink/Expand Rate", "sizeinc", "-30,30,-1"}},
+     &spiralsSettings},
+    {"The Rose",
+     "Rose_",
+     "The Rose",
+     "PARAMS3_CFG",
+     3,
+     {{"Sweep Rate", "sweep", "-400,400,175"},
+      {"Object Size", "objectsize", "0,150,60"},
+      {"Function Modifier", "modify", "0,60,20"}},
+     &roseSettings},
+    {"Color Cube",
+     "Cycle_",
+     "Color Cube",
+     "PARAMS1_CFG",
+     1,
+     {{"Color Cycle Speed", "cyclespeed", "1,50,3"}},
+     &cubeSettings},
+    {"Spiral Carpet",
+     "Carpet_",
+     "Spiral Carpet",
+     "PARAMS1_CFG",
+     1,
+     {{"Color Cycle Speed", "cyclespeed", "1,50,3"}},
+     &carpetSettings},
+};
+
+}  // namespace
+
+GeneratorTable LibraryGenerators() {
+    return {kGenerators, static_cast<int16_t>(sizeof kGenerators / sizeof kGenerators[0])};
+}
+
+}  // namespace sv

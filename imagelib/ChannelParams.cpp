@@ -1,0 +1,34 @@
+#include "imagelib/ChannelParams.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "imagelib/DecimalText.h"
+#include "imagelib/ImageLibrary.h"
+#include "platform/Profile.h"
+
+namespace sv {
+
+ParamRange ParseParamSpec(const char* spec) {
+    int minimum = 0;
+    int maximum = 0;
+    int defaultValue = 0;
+    std::sscanf(spec, "%d,%d,%d", &minimum, &maximum, &defaultValue);
+    return {static_cast<int16_t>(minimum), static_cast<int16_t>(maximum),
+            static_cast<int16_t>(defaultValue)};
+}
+
+void LoadChannelParams(const ParamDescriptor& descriptor, ChannelValues& values) {
+    const char* lastComma = std::strrchr(descriptor.spec, ',');
+    const std::string defaultText = lastComma != nullptr ? lastComma + 1 : descriptor.spec;
+    const int16_t defaultValue = ParseParamSpec(descriptor.spec).defaultValue;
+    const std::string iniPath = ImageIniPath("image.ini");
+    for (int channel = 1; channel <= 16; ++channel) {
+        const std::string text = ReadProfileString(
+            iniPath, descriptor.section, descriptor.key + std::to_string(channel), defaultText, 24);
+        values[channel - 1] = ParseDecimal16(text).value_or(defaultValue);
+    }
+}
+
+}  // namespace sv

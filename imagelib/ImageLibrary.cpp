@@ -1,0 +1,42 @@
+#include "imagelib/ImageLibrary.h"
+
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+
+namespace sv {
+
+namespace {
+
+std::string& InstallPathStorage() {
+    static std::string path;
+    return path;
+}
+
+// Loading the plug-in reads the install path, as the program does at start-up; dlopen runs
+// this initialiser before the host can call any export.
+[[maybe_unused]] const bool installPathReadAtLoad = (ReadImageInstallPath(), true);
+
+}  // namespace
+
+const std::string& ImageInstallPath() {
+    return InstallPathStorage();
+}
+
+void ReadImageInstallPath() {
+    InstallPathStorage() = ReadProfileString("sonovis.ini", "SonoVis", "InstallPath",
+                                             DefaultInstallPath(), std::string::npos);
+}
+
+std::string ImageIniPath(const std::string& fileName) {
+    if (fileName.empty()) {
+        return {};
+    }
+    return ImageInstallPath() + "/" + fileName;
+}
+
+DrawingArea& Area() {
+    static DrawingArea area;
+    return area;
+}
+
+}  // namespace sv
