@@ -24,49 +24,32 @@ GeneratorSettings roseSettings;
 GeneratorSettings cubeSettings;
 GeneratorSettings carpetSettings;
 
+// One generator per row, in catalogue order.
+// clang-format off
 const GeneratorInfo kGenerators[] = {
-    {"Rain",
-     "Rain_",
-     "Rain",
-     "PARAMS3_CFG",
-     3,
+    {"Rain", "Rain_", "Rain", "PARAMS3_CFG", 3,
      {{"Direction", "direction", "-100,100,5"},
       {"Object Size", "objectsize", "5,100,15"},
       {"Wind Speed", "sweep", "-100,100,0"}},
      &rainSettings},
-    {"Laser Spirals",
-     "Spiral_",
-     "Laser Spirals",
-     "PARAMS3_CFG",
-     3,
+    {"Laser Spirals", "Spiral_", "Laser Spirals", "PARAMS3_CFG", 3,
      {{"Sweep Rate", "sweep", "-400,400,120"},
       {"Object Size", "objectsize", "0,150,60"},
       {"Shrink/Expand Rate", "sizeinc", "-30,30,-1"}},
      &spiralsSettings},
-    {"The Rose",
-     "Rose_",
-     "The Rose",
-     "PARAMS3_CFG",
-     3,
+    {"The Rose", "Rose_", "The Rose", "PARAMS3_CFG", 3,
      {{"Sweep Rate", "sweep", "-400,400,175"},
       {"Object Size", "objectsize", "0,150,60"},
       {"Function Modifier", "modify", "0,60,20"}},
      &roseSettings},
-    {"Color Cube",
-     "Cycle_",
-     "Color Cube",
-     "PARAMS1_CFG",
-     1,
+    {"Color Cube", "Cycle_", "Color Cube", "PARAMS1_CFG", 1,
      {{"Color Cycle Speed", "cyclespeed", "1,50,3"}},
      &cubeSettings},
-    {"Spiral Carpet",
-     "Carpet_",
-     "Spiral Carpet",
-     "PARAMS1_CFG",
-     1,
+    {"Spiral Carpet", "Carpet_", "Spiral Carpet", "PARAMS1_CFG", 1,
      {{"Color Cycle Speed", "cyclespeed", "1,50,3"}},
      &carpetSettings},
 };
+// clang-format on
 
 }  // namespace
 
