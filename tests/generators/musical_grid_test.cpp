@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generators1/Generators1.h"
@@ -414,12 +415,22 @@ TEST_F(MusicalGridTest, RandomShowWithEraseOnEndsBlack) {
     for (int round = 0; round < 3; ++round) {
         Start(round == 0 ? 200 : 97, round == 2 ? 60 : 150);
         const int16_t keys[] = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x7F, 0x10};
+        std::vector<std::pair<int, int>> sounding;  // (channel, note), may repeat
         for (int step = 0; step < 2000; ++step) {
             const int action = below(100);
-            if (action < 45) {
-                On(below(16), below(109), 1 + below(127));
+            if (action < 40) {
+                sounding.emplace_back(below(16), below(109));
+                On(sounding.back().first, sounding.back().second, 1 + below(127));
             } else if (action < 75) {
-                Off(below(16), below(109));
+                // Mostly notes that sound, sometimes a slot that may be free.
+                if (!sounding.empty() && action < 70) {
+                    const size_t which =
+                        static_cast<size_t>(below(static_cast<int>(sounding.size())));
+                    Off(sounding[which].first, sounding[which].second);
+                    sounding.erase(sounding.begin() + static_cast<std::ptrdiff_t>(which));
+                } else {
+                    Off(below(16), below(109));
+                }
             } else if (action < 92) {
                 GRID_IDLE(Dc());
             } else if (action < 98) {
