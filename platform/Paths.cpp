@@ -19,7 +19,9 @@ std::string XdgDirectory(const char* variable, const char* fallback) {
 
 }  // namespace
 
-std::string SettingsDirectory() { return XdgDirectory("XDG_CONFIG_HOME", ".config") + "/sonovis"; }
+std::string SettingsDirectory() {
+    return XdgDirectory("XDG_CONFIG_HOME", ".config") + "/sonovis";
+}
 
 std::string DefaultInstallPath() {
     return XdgDirectory("XDG_DATA_HOME", ".local/share") + "/sonovis";
@@ -33,12 +35,12 @@ std::string ResolveSettingsPath(const std::string& name) {
 }
 
 bool FileExists(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool DirectoryExists(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
