@@ -10,6 +10,13 @@
 
 #include "platform/MidiOut.h"
 
+// FluidSynth loads soundfont samples on an OpenMP thread pool. libgomp is not built for the
+// thread sanitizer, which therefore cannot see the pool's own synchronisation and reports its
+// allocations as races; the suppression is limited to that library.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+    return "called_from_lib:libgomp.so.1\nrace:libgomp.so.1\n";
+}
+
 namespace sv {
 namespace {
 
