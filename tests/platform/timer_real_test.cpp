@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Timer.h"
+#include "tests/platform/timer_blocking_callback.h"
 
 namespace sv {
 namespace {
@@ -101,71 +102,50 @@ void RealChainLink(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
     }
 }
 
-TEST_F(RealTimerTest, ChainOfLinksIsNeverEarlyAndDoesNotDrift) {
+// Runs a chain of `links` callbacks (the first after `firstDelayMs`, then `delayMs` apart)
+// and returns the time of each, relative to the moment just before the first was armed.
+std::vector<int64_t> RunChain(int links, uint32_t firstDelayMs, uint32_t delayMs,
+                              int sleepInFirstMs = 0) {
     RealChain c;
-    c.remaining = 300;
-    c.delayMs = 1;
+    c.remaining = links;
+    c.delayMs = delayMs;
+    c.sleepInFirstMs = sleepInFirstMs;
     realChain = &c;
     const int64_t start = TimerNowMicros();
-    timeSetEvent(1, 1, RealChainLink, 0, TIME_ONESHOT);
+    timeSetEvent(firstDelayMs, 1, RealChainLink, 0, TIME_ONESHOT);
     std::unique_lock lock(c.mutex);
-    ASSERT_TRUE(c.done.wait_for(lock, std::chrono::seconds(20), [&] { return c.remaining == 0; }));
-    for (size_t k = 0; k < c.times.size(); ++k) {
-        ASSERT_GE(c.times[k], start + static_cast<int64_t>(k + 1) * 1000) << "link " << k;
+    EXPECT_TRUE(c.done.wait_for(lock, std::chrono::seconds(20), [&] { return c.remaining == 0; }));
+    for (int64_t& time : c.times) {
+        time -= start;
+    }
+    return c.times;
+}
+
+TEST_F(RealTimerTest, ChainOfLinksIsNeverEarlyAndDoesNotDrift) {
+    const std::vector<int64_t> times = RunChain(300, 1, 1);
+    ASSERT_EQ(times.size(), 300u);
+    for (size_t k = 0; k < times.size(); ++k) {
+        ASSERT_GE(times[k], static_cast<int64_t>(k + 1) * 1000) << "link " << k;
     }
     // 300 ms of deadlines; lateness of single links must not add up (generous for pauses).
-    EXPECT_LT(c.times.back() - start, 300000 + 250000);
+    EXPECT_LT(times.back(), 300000 + 250000);
 }
 
 TEST_F(RealTimerTest, LateCallbackDoesNotPushTheNextDeadline) {
-    RealChain c;
-    c.remaining = 2;
-    c.delayMs = 300;
-    c.sleepInFirstMs = 500;
-    realChain = &c;
-    const int64_t start = TimerNowMicros();
-    timeSetEvent(10, 1, RealChainLink, 0, TIME_ONESHOT);
-    std::unique_lock lock(c.mutex);
-    ASSERT_TRUE(c.done.wait_for(lock, std::chrono::seconds(20), [&] { return c.remaining == 0; }));
+    const std::vector<int64_t> times = RunChain(2, 10, 300, 500);
+    ASSERT_EQ(times.size(), 2u);
     // The second deadline is 310 ms after the start, already past when the first callback
     // re-arms after its 500 ms: it fires at once, not 300 ms after the re-arm (>= 810 ms).
-    EXPECT_GE(c.times[1] - start, 510000);
-    EXPECT_LT(c.times[1] - start, 760000);
+    EXPECT_GE(times[1], 510000);
+    EXPECT_LT(times[1], 760000);
 }
 
 // --- Kill guarantee -----------------------------------------------------------------------
 
-std::atomic<bool> blockingEntered{false};
-std::atomic<bool> blockingRelease{false};
-std::atomic<bool> blockingFinished{false};
-
-void BlockingCallback(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
-    blockingEntered = true;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!blockingRelease && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(milliseconds(1));
-    }
-    blockingFinished = true;
-}
-
 TEST_F(RealTimerTest, KillFromAnotherThreadWaitsForTheRunningCallback) {
-    blockingEntered = blockingRelease = blockingFinished = false;
-    const uint32_t id = timeSetEvent(0, 1, BlockingCallback, 0, TIME_ONESHOT);
-    while (!blockingEntered) {
-        std::this_thread::yield();
-    }
-    std::atomic<bool> killReturned{false};
-    std::atomic<bool> finishedWhenKillReturned{false};
-    std::thread killer([&] {
-        EXPECT_EQ(timeKillEvent(id), 0u);
-        finishedWhenKillReturned = blockingFinished.load();
-        killReturned = true;
-    });
-    std::this_thread::sleep_for(milliseconds(50));
-    EXPECT_FALSE(killReturned) << "the kill returned while the callback was still running";
-    blockingRelease = true;
-    killer.join();
-    EXPECT_TRUE(finishedWhenKillReturned);
+    testing_support::ResetBlockingCallback();
+    const uint32_t id = timeSetEvent(0, 1, testing_support::BlockingCallback, 0, TIME_ONESHOT);
+    testing_support::ExpectKillWaitsForBlockingCallback(id);
 }
 
 std::atomic<int> selfKillRuns{0};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Timer.h"
+#include "tests/platform/timer_blocking_callback.h"
 
 namespace sv {
 namespace {
@@ -169,40 +170,12 @@ TEST_F(VirtualTimerTest, KillFromInsideOwnCallbackFinishesTheCallbackAndNothingA
     EXPECT_EQ(clock_->PendingCount(), 0);
 }
 
-std::atomic<bool> blockingEntered{false};
-std::atomic<bool> blockingRelease{false};
-std::atomic<bool> blockingFinished{false};
-
-void BlockingCallback(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
-    blockingEntered = true;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!blockingRelease && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    blockingFinished = true;
-}
-
 TEST_F(VirtualTimerTest, KillFromAnotherThreadWaitsForTheRunningCallback) {
-    blockingEntered = blockingRelease = blockingFinished = false;
-    const uint32_t id = timeSetEvent(1, 1, BlockingCallback, 0, TIME_ONESHOT);
+    testing_support::ResetBlockingCallback();
+    const uint32_t id = timeSetEvent(1, 1, testing_support::BlockingCallback, 0, TIME_ONESHOT);
     std::thread advancer([this] { clock_->AdvanceTo(1000); });
-    while (!blockingEntered) {
-        std::this_thread::yield();
-    }
-
-    std::atomic<bool> killReturned{false};
-    std::atomic<bool> finishedWhenKillReturned{false};
-    std::thread killer([&] {
-        EXPECT_EQ(timeKillEvent(id), 0u);
-        finishedWhenKillReturned = blockingFinished.load();
-        killReturned = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(killReturned) << "the kill returned while the callback was still running";
-    blockingRelease = true;
-    killer.join();
+    testing_support::ExpectKillWaitsForBlockingCallback(id);
     advancer.join();
-    EXPECT_TRUE(finishedWhenKillReturned);
 }
 
 TEST_F(VirtualTimerTest, TimeGetTimeFollowsTheClockAndWrapsAt32Bits) {
