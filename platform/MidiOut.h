@@ -100,8 +100,8 @@ SV_PLATFORM_API uint16_t midiOutUnprepareHeader(MidiOutHandle handle, MidiHeader
 // sixteen channels).
 SV_PLATFORM_API uint16_t midiOutReset(MidiOutHandle handle);
 // Releases the device; the handle is invalid afterwards. Closing the built-in synthesizer
-// silences it at once (its sound state otherwise persists to the next open, like a real
-// device's).
+// silences it at once, also for another handle open on it (its controllers and programs
+// persist to the next open, like a real device's).
 SV_PLATFORM_API uint16_t midiOutClose(MidiOutHandle handle);
 
 // The soundfont the built-in synthesizer loads at its next open; empty selects the default
