@@ -36,8 +36,9 @@ struct DeviceTable {
     std::map<MidiOutPort*, std::shared_ptr<MidiOutPort>> open;
 };
 
+// Never destroyed, like the synthesizer: a timer callback may still send during exit.
 DeviceTable& Table() {
-    static DeviceTable table;
+    static DeviceTable& table = *new DeviceTable;
     return table;
 }
 

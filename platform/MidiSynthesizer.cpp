@@ -38,21 +38,11 @@ void SilenceLibraryLogs() {
 
 class SynthesizerEngine {
   public:
+    // Never destroyed: a timer callback of a song still playing while the process exits may
+    // send one more message, and must find the synthesizer intact.
     static SynthesizerEngine& Instance() {
-        static SynthesizerEngine engine;
+        static SynthesizerEngine& engine = *new SynthesizerEngine;
         return engine;
-    }
-
-    ~SynthesizerEngine() {
-        if (driver_ != nullptr) {
-            delete_fluid_audio_driver(driver_);
-        }
-        if (synth_ != nullptr) {
-            delete_fluid_synth(synth_);
-        }
-        if (settings_ != nullptr) {
-            delete_fluid_settings(settings_);
-        }
     }
 
     void SetSoundfont(const std::string& path) {
