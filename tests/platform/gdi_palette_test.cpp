@@ -47,7 +47,7 @@ class GdiPalette : public ::testing::Test {
         EXPECT_EQ(RealizePalette(canvas_.Dc()), 4u);
     }
 
-    Canvas canvas_{4, 2};
+    Canvas canvas_{5, 2};  // one group of four pixels and one more
     GdiHandle palette_ = 0;
 };
 
@@ -56,19 +56,22 @@ TEST_F(GdiPalette, PixelsShowRgbReorderedAndPaletteIndexesThroughTheRealisedPale
     Plot(canvas_, 0, 0, Rgb(0x12, 0x34, 0x56));
     Plot(canvas_, 1, 0, PALETTEINDEX(1));
     Plot(canvas_, 2, 0, PALETTEINDEX(3));
-    Plot(canvas_, 3, 0, PALETTEINDEX(4));          // beyond the palette: entry 0
+    Plot(canvas_, 3, 0, PALETTEINDEX(4));  // beyond the palette: entry 0
+    Plot(canvas_, 4, 0, PALETTEINDEX(2));
     Plot(canvas_, 0, 1, PALETTEINDEX(900));        // far beyond
     EXPECT_EQ(canvas_.At(1, 0), PALETTEINDEX(1));  // stored as drawn, resolved when shown
 
-    const std::vector<uint32_t> shown = Displayed(canvas_, 6);
+    const std::vector<uint32_t> shown = Displayed(canvas_, 7);
     EXPECT_EQ(shown[0], 0xFF123456u);
     EXPECT_EQ(shown[1], 0xFF28323Cu);
     EXPECT_EQ(shown[2], 0xFF646E78u);
     EXPECT_EQ(shown[3], 0xFF0A141Eu);
-    EXPECT_EQ(shown[4], 0xDEADBEEFu);  // the stride's padding is left alone
-    EXPECT_EQ(shown[6], 0xFF0A141Eu);
-    EXPECT_EQ(shown[7], 0xFF000000u);
-    for (int i : {0, 1, 2, 3}) {
+    EXPECT_EQ(shown[4], 0xFF46505Au);
+    EXPECT_EQ(shown[5], 0xDEADBEEFu);  // the stride's padding is left alone
+    EXPECT_EQ(shown[6], 0xDEADBEEFu);
+    EXPECT_EQ(shown[7], 0xFF0A141Eu);
+    EXPECT_EQ(shown[8], 0xFF000000u);
+    for (int i : {0, 1, 2, 3, 4}) {
         EXPECT_EQ(DisplayedPixel(canvas_.Surface(), canvas_.At(i, 0)), shown[i] & 0xFFFFFF);
     }
 }
