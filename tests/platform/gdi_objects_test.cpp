@@ -96,6 +96,25 @@ TEST(GdiObjects, DeletingASelectedObjectFallsBackToTheStockDefault) {
               GetStockObject(DEFAULT_PALETTE));
 }
 
+TEST(GdiObjects, EveryContextSelectingADeletedObjectFallsBack) {
+    Framebuffer framebuffer(4, 4);
+    std::vector<DcHandle> dcs;
+    for (int i = 0; i < 5; ++i) {
+        dcs.push_back(CreateSurfaceDC(&framebuffer));
+    }
+    DeleteDC(dcs[1]);
+    DeleteDC(dcs[3]);
+    const GdiHandle brush = CreateSolidBrush(Rgb(1, 2, 3));
+    for (DcHandle dc : {dcs[0], dcs[2], dcs[4]}) {
+        SelectObject(dc, brush);
+    }
+    DeleteObject(brush);
+    for (DcHandle dc : {dcs[0], dcs[2], dcs[4]}) {
+        EXPECT_EQ(SelectObject(dc, GetStockObject(BLACK_BRUSH)), GetStockObject(WHITE_BRUSH));
+        DeleteDC(dc);
+    }
+}
+
 // Handles fit the generators' signed 16-bit words; a freed handle comes back only after all
 // the others, so a stale one does not silently name the next object; a full table says so
 // with 0 and recovers.
