@@ -146,7 +146,8 @@ class SV_PLATFORM_API Framebuffer {
 
 // Converts the framebuffer into 0xFFRRGGBB pixels (QImage::Format_RGB32 / ARGB32 layout) for
 // presenting: RGB pixels are reordered, palette-index pixels are looked up in the realised
-// palette (an index beyond its size shows entry 0). `stride` is in pixels.
+// palette (an index beyond its size shows entry 0). `stride` is in pixels, at least Width();
+// `destination` holds Height() rows of it.
 SV_PLATFORM_API void ConvertForDisplay(const Framebuffer& source, uint32_t* destination,
                                        int stride);
 // The displayed 0xRRGGBB value of one framebuffer pixel (the same rule, for tests).

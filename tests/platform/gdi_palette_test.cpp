@@ -88,7 +88,7 @@ TEST_F(GdiPalette, AnimatingChangesReservedEntriesOnScreenWithoutRedrawing) {
     EXPECT_TRUE(AnimatePalette(palette_, 1, 4, next));
 
     EXPECT_EQ(canvas_.Pixels(), before);
-    const std::vector<uint32_t> shown = Displayed(canvas_, 4);
+    const std::vector<uint32_t> shown = Displayed(canvas_, 5);
     EXPECT_EQ(shown[0], 0xFF010203u);
     EXPECT_EQ(shown[1], 0xFF46505Au);  // not reserved: unchanged
     EXPECT_EQ(shown[2], 0xFF070809u);
