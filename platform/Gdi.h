@@ -14,8 +14,8 @@
 // centre. Every shape covers each of its pixels exactly once (outline and fill never
 // overlap, a polyline's joins and crossings are drawn once), so drawing a shape twice with
 // R2_XORPEN restores every pixel below it, for any size, any pen width and any position, on
-// or off the framebuffer. Shapes are clipped to the framebuffer; coordinates beyond
-// +-2^24 are first clamped to it (16-bit geometry is never affected).
+// or off the framebuffer. Shapes are clipped to the framebuffer before any pixel is touched;
+// coordinates are first clamped to +-2^24 (16-bit geometry is never affected).
 // - Rectangle and Ellipse cover their bounding box without its right and bottom edge;
 //   negative extents are normalised (the corners may come in any order); an empty box draws
 //   nothing. The ellipse is every pixel whose centre lies inside the ellipse inscribed in
@@ -120,6 +120,7 @@ struct PaletteEntry {
 // offline renderer); it must outlive every device context made on it.
 class SV_PLATFORM_API Framebuffer {
   public:
+    // Black; a negative size counts as 0.
     Framebuffer(int width, int height);
     int Width() const { return width_; }
     int Height() const { return height_; }
