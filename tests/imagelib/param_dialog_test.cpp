@@ -18,6 +18,12 @@
 #include "tests/imagelib/ImageTestDirs.h"
 #include "tests/imagelib/PluginLoader.h"
 
+// Under the leak checker: fontconfig keeps some of what it allocates while Qt lays out the
+// dialog's text and frees it only at its own exit; that is not a leak of ours.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 class GuiEnvironment : public ::testing::Environment {
