@@ -9,8 +9,6 @@
 
 #include "generators2/Generators2.h"
 #include "generators2/PaletteCycle.h"
-#include "imagelib/ChannelColors.h"
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
@@ -79,30 +77,16 @@ SV_EXPORT void CYCLE_INIT() {
 // The colours are the palette's, not the channels'.
 SV_EXPORT void CYCLE_ASSIGNCOLORS(int16_t) {}
 
-SV_EXPORT void CYCLE_DISPLAYSIZE(int16_t width, int16_t height, int16_t dcWord) {
-    const DcHandle dc = ToDc(dcWord);
-    NoticeIfNoPalette(dc);
-    Area() = {width, height};
-    // A later size change keeps the square where it is until the screen is next redrawn.
-    if (dc == 0) {
-        return;
+// A later size change (no device context) keeps the square where it is until the screen is
+// next redrawn.
+SV_EXPORT void CYCLE_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc) {
+    if (cycle.DisplaySize(width, height, ToDc(dc))) {
+        state.drawn = 0;
     }
-    cycle.Create();
-    state.drawn = 0;
 }
 
 SV_EXPORT int16_t CYCLE_KEY(int16_t argument) {
-    const int selector = KeySelector(argument);
-    switch (KeyCode(argument)) {
-        case 0x72:
-            StepChannelValue(selector, CycleSpeed().data(), -1, 1, 50);
-            return 1;
-        case 0x73:
-            StepChannelValue(selector, CycleSpeed().data(), 1, 1, 50);
-            return 1;
-        default:
-            return 0;
-    }
+    return CycleSpeedKey(argument, CycleSpeed());
 }
 
 // Idle never draws: new factors show from the next palette step.
@@ -126,9 +110,7 @@ SV_EXPORT void CYCLE_NOTEON(int16_t dcWord, int16_t channel, int16_t, int16_t) {
         DrawSquare(dc);
         return;
     }
-    if (channel >= 0 && channel < kChannels) {
-        cycle.Steps(CycleSpeed()[channel]);
-    }
+    cycle.StepsForNote(channel, CycleSpeed());
 }
 
 SV_EXPORT void CYCLE_NOTEOFF(int16_t, int16_t, int16_t) {}

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "imagelib/ChannelKeys.h"
+#include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
 #include "platform/Dialogs.h"
 #include "platform/Window.h"
@@ -55,6 +57,16 @@ void PaletteCycle::Delete() {
     palette_ = 0;
 }
 
+bool PaletteCycle::DisplaySize(int16_t width, int16_t height, DcHandle dc) {
+    NoticeIfNoPalette(dc);
+    Area() = {width, height};
+    if (dc == 0) {
+        return false;
+    }
+    Create();
+    return true;
+}
+
 void PaletteCycle::Realise(DcHandle dc) const {
     if (palette_ == 0) {
         return;
@@ -88,6 +100,21 @@ void PaletteCycle::Steps(int32_t count) {
             phase_ = 0;
         }
     }
+}
+
+void PaletteCycle::StepsForNote(int16_t channel, const ChannelValues& cycleSpeed) {
+    if (channel >= 0 && channel < static_cast<int16_t>(cycleSpeed.size())) {
+        Steps(cycleSpeed[static_cast<size_t>(channel)]);
+    }
+}
+
+int16_t CycleSpeedKey(int16_t argument, ChannelValues& cycleSpeed) {
+    const uint8_t code = KeyCode(argument);
+    if (code != 0x72 && code != 0x73) {
+        return 0;
+    }
+    StepChannelValue(KeySelector(argument), cycleSpeed.data(), code == 0x72 ? -1 : 1, 1, 50);
+    return 1;
 }
 
 ColourFactors DrawStartFactors() {

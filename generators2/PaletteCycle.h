@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "imagelib/ChannelParams.h"
 #include "platform/Gdi.h"
 #include "platform/Types.h"
 
@@ -53,7 +54,12 @@ class PaletteCycle {
     void SetPhase(int16_t phase) { phase_ = phase; }
     ColourFactors& Factors() { return factors_; }
     const ColourFactors& Factors() const { return factors_; }
-    const BandShape& Shape() const { return shape_; }
+
+    // The palette generators' DisplaySize: shows the notice when `dc` has no palettes
+    // (NoticeIfNoPalette), records the drawing area's size, and with a device context (the
+    // call that follows Init; later size changes pass 0) creates the palette afresh. Returns
+    // whether it did.
+    bool DisplaySize(int16_t width, int16_t height, DcHandle dc);
 
     // Selects the palette into `dc` as a foreground palette and realises it, so that
     // palette-index pixels on that device's surface are shown through it.
@@ -66,6 +72,10 @@ class PaletteCycle {
     // Then the phase advances by one, wrapping to 0.
     void Steps(int32_t count);
 
+    // The steps a note of `channel` makes: cycleSpeed[channel] (none for a channel outside
+    // 0..15).
+    void StepsForNote(int16_t channel, const ChannelValues& cycleSpeed);
+
     // The entries one step would write at the current phase, into `out[0 .. entries - 1]`.
     void BuildEntries(PaletteEntry* out) const;
 
@@ -75,6 +85,10 @@ class PaletteCycle {
     int16_t phase_ = 0;
     ColourFactors factors_;
 };
+
+// The cycle-speed keys both generators handle: 0x72 lowers, 0x73 raises the selected
+// channels' values by 1 within 1..50. Returns 1 for these two codes, else 0 (nothing changed).
+int16_t CycleSpeedKey(int16_t argument, ChannelValues& cycleSpeed);
 
 // The value of one band component: the low 8 bits of trunc(step × j × factor) (raised by
 // `lift` first when it is below `lift`). The float factor times the integer is formed

@@ -10,7 +10,6 @@
 
 #include "generators2/Generators2.h"
 #include "generators2/PaletteCycle.h"
-#include "imagelib/ChannelColors.h"
 #include "imagelib/ChannelKeys.h"
 #include "imagelib/DegreeTable.h"
 #include "imagelib/GeneratorTable.h"
@@ -89,33 +88,26 @@ void DrawShownDots(DcHandle dc) {
     }
 }
 
-void StepCycle(int16_t channel) {
-    if (channel >= 0 && channel < kChannels) {
-        cycle.Steps(CycleSpeed()[channel]);
-    }
-}
-
 // The step keys: change one step within its range, then make the next idle step lay a new
 // carpet. That carpet's own +1 on the angle step is taken back here in advance.
 void ChangeSteps(uint8_t code) {
     CarpetSteps& steps = state.steps;
+    const auto clamped = [](int value, int minimum, int maximum) {
+        return static_cast<int16_t>(value < minimum ? minimum : value > maximum ? maximum : value);
+    };
     switch (code) {
         case 0x74:
-            steps.size = static_cast<int16_t>(steps.size > 0 ? steps.size - 1 : 0);
-            break;
         case 0x75:
-            steps.size = static_cast<int16_t>(steps.size < 10 ? steps.size + 1 : 10);
+            steps.size = clamped(steps.size + (code == 0x74 ? -1 : 1), 0, 10);
             break;
         case 0x76:
-            steps.radius = static_cast<int16_t>(steps.radius > 1 ? steps.radius - 1 : 1);
-            break;
         case 0x77:
-            steps.radius = static_cast<int16_t>(steps.radius < 20 ? steps.radius + 1 : 20);
+            steps.radius = clamped(steps.radius + (code == 0x76 ? -1 : 1), 1, 20);
             break;
         case 0x78:
-            steps.angle = static_cast<int16_t>(steps.angle - 3 < 10 ? 10 : steps.angle - 3);
+            steps.angle = clamped(steps.angle - 3, 10, INT16_MAX);
             break;
-        default:  // 0x79, without an upper limit
+        default:  // 0x79, without an upper limit (the 16-bit step wraps)
             steps.angle = static_cast<int16_t>(steps.angle + 3);
             break;
     }
@@ -172,39 +164,22 @@ SV_EXPORT void CARPET_INIT() {
 // The colours are the palette's, not the channels'.
 SV_EXPORT void CARPET_ASSIGNCOLORS(int16_t) {}
 
-SV_EXPORT void CARPET_DISPLAYSIZE(int16_t width, int16_t height, int16_t dcWord) {
-    const DcHandle dc = ToDc(dcWord);
-    NoticeIfNoPalette(dc);
-    Area() = {width, height};
-    // A later size change keeps the layout until the next carpet is laid.
-    if (dc == 0) {
-        return;
+// A later size change (no device context) keeps the layout until the next carpet is laid.
+SV_EXPORT void CARPET_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc) {
+    if (cycle.DisplaySize(width, height, ToDc(dc))) {
+        MakeLayout();
+        state.drawn = 0;
     }
-    cycle.Create();
-    MakeLayout();
-    state.drawn = 0;
 }
 
+// The selector matters for the cycle speeds only; the spiral's steps are the same for all.
 SV_EXPORT int16_t CARPET_KEY(int16_t argument) {
     const uint8_t code = KeyCode(argument);
-    switch (code) {
-        case 0x72:
-            StepChannelValue(KeySelector(argument), CycleSpeed().data(), -1, 1, 50);
-            return 1;
-        case 0x73:
-            StepChannelValue(KeySelector(argument), CycleSpeed().data(), 1, 1, 50);
-            return 1;
-        case 0x74:
-        case 0x75:
-        case 0x76:
-        case 0x77:
-        case 0x78:
-        case 0x79:
-            ChangeSteps(code);
-            return 1;
-        default:
-            return 0;
+    if (code >= 0x74 && code <= 0x79) {
+        ChangeSteps(code);
+        return 1;
     }
+    return CycleSpeedKey(argument, CycleSpeed());
 }
 
 SV_EXPORT void CARPET_IDLE(int16_t dcWord) {
@@ -237,7 +212,7 @@ SV_EXPORT void CARPET_NOTEON(int16_t dcWord, int16_t channel, int16_t, int16_t) 
         PrepareDc(dc);
         DrawNextDot(dc);
     }
-    StepCycle(channel);
+    cycle.StepsForNote(channel, CycleSpeed());
 }
 
 SV_EXPORT void CARPET_NOTEOFF(int16_t dcWord, int16_t, int16_t) {

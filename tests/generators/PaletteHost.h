@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Gdi.h"
 #include "platform/Types.h"
 #include "platform/Window.h"
+#include "tests/imagelib/PluginLoader.h"
 
 namespace svtest {
 
@@ -85,10 +87,54 @@ class PaletteHost {
     sv::DcHandle dc_ = 0;
 };
 
+// Every drawing call on a device context, with the pen and brush it was drawn with.
+struct CallRecorder : sv::DrawRecorder {
+    void OnDraw(sv::DcHandle, const sv::DrawCall& call) override {
+        calls.push_back(call);
+        pens.push_back(sv::DescribeObject(call.pen));
+        brushes.push_back(sv::DescribeObject(call.brush));
+    }
+    std::vector<sv::DrawCall> calls;
+    std::vector<sv::ObjectInfo> pens;
+    std::vector<sv::ObjectInfo> brushes;
+};
+
 // 0xRRGGBB of a palette entry, as presenting shows it.
 inline uint32_t ShownEntry(const sv::PaletteEntry& entry) {
     return (static_cast<uint32_t>(entry.red) << 16) | (static_cast<uint32_t>(entry.green) << 8) |
            entry.blue;
+}
+
+// Binds the generator with entry-point prefix `prefix` from the built SV_IMG2.so, looking its
+// entry points up by their mixed-case names as the host does, and plays two notes on the
+// host's window: something is drawn in the generator's realised palette, DeInit puts the
+// default palette back, and nothing leaks.
+inline void DriveThePlugIn(PaletteHost& host, const std::string& prefix) {
+    using Plain = void (*)();
+    using Size = void (*)(int16_t, int16_t, int16_t);
+    using Note = void (*)(int16_t, int16_t, int16_t, int16_t);
+    const int liveBefore = sv::LiveObjectCount();
+    {
+        Plugin plugin(2);
+        const auto init = plugin.Get<Plain>(prefix + "Init");
+        const auto displaySize = plugin.Get<Size>(prefix + "DisplaySize");
+        const auto noteOn = plugin.Get<Note>(prefix + "NoteOn");
+        const auto deInit = plugin.Get<Plain>(prefix + "DeInit");
+        for (const char* name : {"AssignColors", "Key", "Idle", "NoteOff", "AllNotesOff"}) {
+            EXPECT_NE(sv::FindExport(plugin.Handle(), prefix + name), nullptr) << name;
+        }
+        ASSERT_TRUE(init && displaySize && noteOn && deInit);
+        host.Resize(640, 480);
+        init();
+        displaySize(640, 480, host.DcWord());
+        noteOn(host.DcWord(), 0, 60, 100);
+        noteOn(host.DcWord(), 0, 62, 100);
+        EXPECT_GT(host.LitPixels(), 0);
+        EXPECT_NE(host.Surface().RealisedPalette(), sv::GetStockObject(sv::DEFAULT_PALETTE));
+        deInit();
+        EXPECT_EQ(host.Surface().RealisedPalette(), sv::GetStockObject(sv::DEFAULT_PALETTE));
+    }
+    EXPECT_EQ(sv::LiveObjectCount(), liveBefore);
 }
 
 }  // namespace svtest

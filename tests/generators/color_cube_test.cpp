@@ -39,17 +39,6 @@ constexpr const char* kNotice =
 
 using Entries = std::array<sv::PaletteEntry, kEntries>;
 
-struct Recorder : sv::DrawRecorder {
-    void OnDraw(sv::DcHandle, const sv::DrawCall& call) override {
-        calls.push_back(call);
-        pens.push_back(sv::DescribeObject(call.pen));
-        brushes.push_back(sv::DescribeObject(call.brush));
-    }
-    std::vector<sv::DrawCall> calls;
-    std::vector<sv::ObjectInfo> pens;
-    std::vector<sv::ObjectInfo> brushes;
-};
-
 class ColorCubeTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -104,7 +93,7 @@ TEST_F(ColorCubeTest, SquareHasOneOutlinePerPaletteEntryCentredInTheArea) {
     const Case cases[] = {{640, 480, 99}, {642, 480, 100}, {100, 60, 15}, {6, 6, 0}};
     for (const Case& c : cases) {
         Start(c.width, c.height);
-        Recorder recorder;
+        svtest::CallRecorder recorder;
         sv::SetDrawRecorder(host_.Dc(), &recorder);
         const int liveBefore = sv::LiveObjectCount();
         On(0);
@@ -295,7 +284,7 @@ TEST_F(ColorCubeTest, AfterTheSquareNothingIsDrawnAgain) {
     Start(160, 120);
     On(0);
     const std::vector<uint32_t> square = host_.Pixels();
-    Recorder recorder;
+    svtest::CallRecorder recorder;
     sv::SetDrawRecorder(host_.Dc(), &recorder);
     std::mt19937 random(77);
     for (int step = 0; step < 3000; ++step) {
@@ -471,6 +460,10 @@ TEST_F(ColorCubeTest, DeInitPutsTheDefaultPaletteBackOnTheHostWindowAndLeaksNoth
     EXPECT_EQ(sv::ColorCube().drawn, 0);
     Stop();
     EXPECT_EQ(sv::LiveObjectCount(), liveBefore);
+}
+
+TEST_F(ColorCubeTest, ThePlugInExportsTheEntryPointsUnderTheirMixedCaseNames) {
+    svtest::DriveThePlugIn(host_, "Cycle_");
 }
 
 }  // namespace
