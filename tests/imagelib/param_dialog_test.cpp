@@ -185,7 +185,7 @@ TEST_F(ParamDialogTest, HiddenRowsForChannelsOutsideTheMaskAndOkWritesEveryKey) 
         }
         // Names padded or cut to 14 characters.
         EXPECT_EQ(Text(dialog, 100), "01 - Piano         ");
-        EXPECT_EQ(Text(dialog, 102), "03 - A very long trac");
+        EXPECT_EQ(Text(dialog, 102), "03 - A very long tr");
         EXPECT_EQ(Text(dialog, 101), "MIDI Channel 2");
         sv::TypeDlgItemText(dialog, 142, "33");
         sv::ClickDlgItem(dialog, sv::IDOK);
