@@ -272,7 +272,7 @@ QRect DialogWidget::ToPixels(int x, int y, int width, int height) const {
 void DialogWidget::SetVisible(bool visible) {
     if (visible) {
         show();
-        raise();
+        RaiseWindow(*this);
         activateWindow();
     } else {
         hide();
@@ -288,7 +288,7 @@ void DialogWidget::SetEnabled(bool enabled) {
 }
 
 void DialogWidget::Activate() {
-    raise();
+    RaiseWindow(*this);
     activateWindow();
 }
 
