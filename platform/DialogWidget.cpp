@@ -317,7 +317,8 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
 // when the template names none).
 void DialogWidget::PressEnter() {
     for (DialogControlEntry& entry : controls_) {
-        if (entry.control.kind == ControlKind::PushButton && entry.widget->hasFocus()) {
+        // focusWidget(): the control that has the focus, or will when the dialog is active.
+        if (entry.control.kind == ControlKind::PushButton && focusWidget() == entry.widget) {
             static_cast<QPushButton*>(entry.widget)->click();
             return;
         }
