@@ -272,7 +272,7 @@ QRect DialogWidget::ToPixels(int x, int y, int width, int height) const {
 void DialogWidget::SetVisible(bool visible) {
     if (visible) {
         show();
-        raise();
+        RaiseWindow(*this);
         activateWindow();
     } else {
         hide();
@@ -288,7 +288,7 @@ void DialogWidget::SetEnabled(bool enabled) {
 }
 
 void DialogWidget::Activate() {
-    raise();
+    RaiseWindow(*this);
     activateWindow();
 }
 
@@ -317,7 +317,8 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
 // when the template names none).
 void DialogWidget::PressEnter() {
     for (DialogControlEntry& entry : controls_) {
-        if (entry.control.kind == ControlKind::PushButton && entry.widget->hasFocus()) {
+        // focusWidget(): the control that has the focus, or will when the dialog is active.
+        if (entry.control.kind == ControlKind::PushButton && focusWidget() == entry.widget) {
             static_cast<QPushButton*>(entry.widget)->click();
             return;
         }

@@ -186,6 +186,14 @@ void DetachPresenters() {
 
 }  // namespace
 
+void RaiseWindow(QWidget& window) {
+    static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                                 QGuiApplication::platformName() != QLatin1String("minimal");
+    if (canRaise) {
+        window.raise();
+    }
+}
+
 QWidget* WidgetOf(WindowHandle window) {
     const WindowRecord* record = FindWindow(window);
     if (record == nullptr) {

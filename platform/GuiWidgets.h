@@ -19,6 +19,10 @@ class WidgetBackend : public WindowBackend {
 // The widget of a window, dialog or control; nullptr for headless windows and unknown handles.
 QWidget* WidgetOf(WindowHandle window);
 
+// Raises a top-level widget (the offscreen and minimal platforms cannot, and say so on
+// every call).
+void RaiseWindow(QWidget& window);
+
 inline QString ToQString(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }

@@ -68,7 +68,7 @@ bool OpenAt(const std::string& path, uint32_t context) {
     browser->setWindowTitle(browser->documentTitle().isEmpty() ? QStringLiteral("Help")
                                                                : browser->documentTitle());
     browser->show();
-    browser->raise();
+    RaiseWindow(*browser);
     shownContext = context;
     return true;
 }

@@ -54,7 +54,7 @@ WindowPresenter::~WindowPresenter() = default;
 void WindowPresenter::SetVisible(bool visible) {
     if (visible) {
         show();
-        raise();
+        RaiseWindow(*this);
     } else {
         hide();
     }
@@ -79,7 +79,7 @@ void WindowPresenter::SetEnabled(bool enabled) {
 }
 
 void WindowPresenter::Activate() {
-    raise();
+    RaiseWindow(*this);
     if (focusPolicy() != Qt::NoFocus) {
         activateWindow();
         setFocus(Qt::ActiveWindowFocusReason);
@@ -88,7 +88,7 @@ void WindowPresenter::Activate() {
     for (QObject* child : children()) {
         auto* owned = qobject_cast<QWidget*>(child);
         if (owned != nullptr && owned->isWindow() && owned->isVisible()) {
-            owned->raise();
+            RaiseWindow(*owned);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/Dialogs.h"
 #include "platform/Focus.h"
 #include "platform/MessageQueue.h"
 #include "platform/WindowPaint.h"

@@ -1,0 +1,201 @@
+// The main loop with the GUI: it sleeps in Qt's event dispatcher and wakes at once, and no
+// step of the show runs while a modal dialog is open, though window messages and timers of
+// other windows still do.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "WindowTestSupport.h"
+#include "platform/Dialogs.h"
+#include "platform/MainLoop.h"
+#include "platform/Window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class FakeQueue {
+  public:
+    void Push(int value) {
+        {
+            std::lock_guard lock(mutex_);
+            items_.push_back(value);
+        }
+        sv::WakeMainLoop();
+    }
+    bool Take() {
+        std::lock_guard lock(mutex_);
+        if (items_.empty()) {
+            return false;
+        }
+        items_.pop_front();
+        return true;
+    }
+    size_t Size() {
+        std::lock_guard lock(mutex_);
+        return items_.size();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::deque<int> items_;
+};
+
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+class MainLoopModalTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { svtest::StartOffscreenGui(); }
+    void SetUp() override {
+        svtest::DispatchAll();
+        svtest::Received().clear();
+    }
+    void TearDown() override {
+        sv::SetDialogShownHook(nullptr);
+        svtest::DispatchAll();
+        svtest::Received().clear();
+    }
+};
+
+TEST_F(MainLoopModalTest, SleepsInTheToolkitAndWakesAtOnce) {
+    FakeQueue queue;
+    std::atomic<int64_t> pushedAt{0};
+    std::vector<Clock::duration> latencies;
+    sv::MainLoopOptions options;
+    options.idleRate = 1;
+    options.step = [&](bool) {
+        if (!queue.Take()) {
+            return false;
+        }
+        latencies.push_back(Clock::now().time_since_epoch() - Clock::duration(pushedAt.load()));
+        if (latencies.size() == 4) {
+            sv::PostQuitMessage(0);
+        }
+        return true;
+    };
+    std::thread player([&] {
+        for (int i = 0; i < 4; ++i) {
+            std::this_thread::sleep_for(200ms);
+            pushedAt = Clock::now().time_since_epoch().count();
+            queue.Push(i);
+        }
+    });
+    const double cpuBefore = CpuSeconds();
+    const Clock::time_point wallBefore = Clock::now();
+    sv::RunMainLoop(options);
+    const double cpu = CpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+    player.join();
+    ASSERT_EQ(latencies.size(), 4u);
+    std::sort(latencies.begin(), latencies.end());
+    EXPECT_LT(latencies[2], 300ms);
+    EXPECT_LT(cpu, 0.25 * wall) << "cpu " << cpu << " s in " << wall << " s";
+}
+
+// The show's steps wait while a dialog is open; the window messages do not.
+struct ModalScenario {
+    FakeQueue queue;
+    sv::WindowHandle window = 0;
+    int stepsDuringDialog = 0;
+    int consumedAfter = 0;
+    int dialogResult = 0;
+    bool dialogOver = false;
+    sv::WindowHandle dialog = 0;
+    int postedDuringDialog = 0;
+    int ticksDuringDialog = 0;
+};
+ModalScenario* scenario = nullptr;
+
+intptr_t QuietProc(sv::WindowHandle dialog, uint32_t message, uintptr_t, intptr_t) {
+    if (message == sv::WM_COMMAND) {
+        sv::EndDialog(dialog, 8);
+        return 1;
+    }
+    return message == sv::WM_INITDIALOG ? 1 : 0;
+}
+
+intptr_t OpensDialogProc(sv::WindowHandle window, uint32_t message, uintptr_t wParam,
+                         intptr_t lParam) {
+    svtest::Received().push_back(sv::Message{window, message, wParam, lParam});
+    if (sv::ModalDialogActive()) {
+        scenario->postedDuringDialog += message == sv::WM_USER + 1 ? 1 : 0;
+        scenario->ticksDuringDialog += message == sv::WM_TIMER ? 1 : 0;
+        // The dialog ends once everything sent meanwhile has come through.
+        if (scenario->postedDuringDialog == 5 && scenario->ticksDuringDialog >= 2) {
+            sv::ClickDlgItem(scenario->dialog, sv::IDOK);
+        }
+    }
+    if (message == sv::WM_USER) {
+        const sv::DialogTemplate dialog{
+            "MODAL",
+            "Modal",
+            100,
+            50,
+            {{sv::IDOK, sv::ControlKind::PushButton, "OK", 25, 20, 50, 14, sv::CS_DEFAULT}}};
+        scenario->dialogResult = static_cast<int>(sv::RunDialog(dialog, window, QuietProc));
+        scenario->dialogOver = true;
+    }
+    return sv::DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(MainLoopModalTest, NoStepsWhileADialogRuns) {
+    svtest::Watchdog watchdog;
+    ModalScenario state;
+    scenario = &state;
+    ASSERT_TRUE(sv::RegisterWindowClass("OpensDialog", OpensDialogProc));
+    state.window = sv::CreateAppWindow("OpensDialog", "opener");
+    sv::ShowWindow(state.window, sv::SW_SHOW);
+
+    std::thread player;
+    sv::SetDialogShownHook([&](sv::WindowHandle dialog, const std::string&) {
+        // While the dialog is up: the player queues notes, someone posts, a timer ticks.
+        player = std::thread([&] {
+            for (int i = 0; i < 5; ++i) {
+                state.queue.Push(i);
+                sv::PostMessage(state.window, sv::WM_USER + 1, static_cast<uintptr_t>(i), 0);
+                std::this_thread::sleep_for(20ms);
+            }
+        });
+        sv::SetTimer(state.window, 3, 10);
+        state.dialog = dialog;
+    });
+    sv::PostMessage(state.window, sv::WM_USER, 0, 0);
+
+    sv::MainLoopOptions options;
+    options.idleRate = 200;
+    options.step = [&](bool) {
+        if (sv::ModalDialogActive()) {
+            ++state.stepsDuringDialog;
+        }
+        if (state.queue.Take()) {
+            ++state.consumedAfter;
+            return true;
+        }
+        if (state.dialogOver && state.consumedAfter == 5) {
+            sv::PostQuitMessage(0);
+        }
+        return false;
+    };
+    sv::RunMainLoop(options);
+    player.join();
+    sv::KillTimer(state.window, 3);
+
+    EXPECT_EQ(state.dialogResult, 8);
+    EXPECT_EQ(state.stepsDuringDialog, 0);
+    EXPECT_EQ(state.consumedAfter, 5) << "the notes queued meanwhile are drawn afterwards";
+    EXPECT_EQ(state.postedDuringDialog, 5);
+    EXPECT_GE(state.ticksDuringDialog, 2);
+    sv::DestroyWindow(state.window);
+    scenario = nullptr;
+}
+
+}  // namespace

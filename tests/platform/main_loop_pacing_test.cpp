@@ -1,0 +1,271 @@
+// The main loop's pacing, headless: window messages before steps, played messages back to
+// back, idle steps at the idle rate, sleeping in between and waking at once when told.
+// Bounds are loose: the machine is shared and may pause a thread for 200 ms.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "WindowTestSupport.h"
+#include "platform/MainLoop.h"
+#include "platform/Window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Stands in for the player's queue: another thread pushes, the step takes.
+class FakeQueue {
+  public:
+    void Push(int value) {
+        {
+            std::lock_guard lock(mutex_);
+            items_.push_back(value);
+        }
+        sv::WakeMainLoop();
+    }
+    std::optional<int> Take() {
+        std::lock_guard lock(mutex_);
+        if (items_.empty()) {
+            return std::nullopt;
+        }
+        int value = items_.front();
+        items_.pop_front();
+        return value;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::deque<int> items_;
+};
+
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+class MainLoopPacingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        svtest::DispatchAll();
+        svtest::Received().clear();
+        window_ = sv::CreateAppWindow(svtest::RecorderClass(), "loop");
+        ASSERT_NE(window_, 0);
+        svtest::Received().clear();
+    }
+    void TearDown() override {
+        sv::DestroyWindow(window_);
+        svtest::DispatchAll();
+        svtest::Received().clear();
+    }
+    sv::WindowHandle window_ = 0;
+};
+
+TEST_F(MainLoopPacingTest, WindowMessagesComeBeforeEachStep) {
+    FakeQueue queue;
+    for (int i = 0; i < 3; ++i) {
+        queue.Push(i);
+    }
+    sv::PostMessage(window_, sv::WM_USER, 100, 0);
+    std::vector<std::string> order;
+    sv::MainLoopOptions options;
+    options.idleRate = 1000;
+    options.step = [&](bool) {
+        const size_t dispatched = svtest::Received().size();
+        if (std::optional<int> item = queue.Take()) {
+            order.push_back("step " + std::to_string(*item) + " after " +
+                            std::to_string(dispatched) + " messages");
+            // A message posted by a step is handled before the next step.
+            sv::PostMessage(window_, sv::WM_USER, static_cast<uintptr_t>(*item), 0);
+            return true;
+        }
+        sv::PostQuitMessage(5);
+        return false;
+    };
+    EXPECT_EQ(sv::RunMainLoop(options), 5);
+    EXPECT_EQ(order, (std::vector<std::string>{"step 0 after 1 messages", "step 1 after 2 messages",
+                                               "step 2 after 3 messages"}));
+}
+
+TEST_F(MainLoopPacingTest, PlayedMessagesAreConsumedBackToBack) {
+    FakeQueue queue;
+    constexpr int kItems = 300;
+    for (int i = 0; i < kItems; ++i) {
+        queue.Push(i);
+    }
+    int consumed = 0;
+    int idleSteps = 0;
+    sv::MainLoopOptions options;
+    options.idleRate = 2;  // one idle step every 500 ms
+    options.step = [&](bool idleDue) {
+        if (queue.Take()) {
+            ++consumed;
+            return true;
+        }
+        if (idleDue) {
+            ++idleSteps;
+        }
+        if (consumed == kItems) {
+            sv::PostQuitMessage(0);
+        }
+        return false;
+    };
+    const Clock::time_point start = Clock::now();
+    sv::RunMainLoop(options);
+    EXPECT_EQ(consumed, kItems);
+    // Waiting an idle period between played messages would take 150 s.
+    EXPECT_LT(Clock::now() - start, 5s);
+    EXPECT_LE(idleSteps, 1);
+}
+
+TEST_F(MainLoopPacingTest, IdleStepsKeepTheIdleRateAndTheLoopSleeps) {
+    constexpr int kRate = 40;
+    int idleSteps = 0;
+    Clock::time_point start;
+    sv::MainLoopOptions options;
+    options.idleRate = kRate;
+    options.step = [&](bool idleDue) {
+        if (!idleDue) {
+            return false;
+        }
+        if (idleSteps++ == 0) {
+            start = Clock::now();
+        }
+        if (Clock::now() - start >= 1s) {
+            sv::PostQuitMessage(0);
+        }
+        return false;
+    };
+    const double cpuBefore = CpuSeconds();
+    const Clock::time_point wallBefore = Clock::now();
+    sv::RunMainLoop(options);
+    const double cpu = CpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+    EXPECT_GE(idleSteps, kRate / 2);
+    EXPECT_LE(idleSteps, kRate * 2);
+    // Sleeping, not spinning, between the steps.
+    EXPECT_LT(cpu, 0.25 * wall) << "cpu " << cpu << " s in " << wall << " s";
+}
+
+TEST_F(MainLoopPacingTest, AStalledLoopDoesNotBurstIdleSteps) {
+    std::vector<Clock::time_point> idleTimes;
+    sv::MainLoopOptions options;
+    options.idleRate = 100;
+    options.step = [&](bool idleDue) {
+        if (!idleDue) {
+            return false;
+        }
+        idleTimes.push_back(Clock::now());
+        if (idleTimes.size() == 3) {
+            std::this_thread::sleep_for(600ms);  // a handler that took long
+        }
+        if (idleTimes.size() == 40) {
+            sv::PostQuitMessage(0);
+        }
+        return false;
+    };
+    sv::RunMainLoop(options);
+    // After the stall the loop catches up on a few steps at most, then keeps the rhythm.
+    int burst = 0;
+    for (size_t i = 3; i < idleTimes.size(); ++i) {
+        if (idleTimes[i] - idleTimes[i - 1] < 2ms) {
+            ++burst;
+        }
+    }
+    EXPECT_LE(burst, 8);
+}
+
+TEST_F(MainLoopPacingTest, WakeMainLoopEndsTheSleepAtOnce) {
+    FakeQueue queue;
+    std::atomic<int64_t> pushedAt{0};
+    std::vector<Clock::duration> latencies;
+    sv::MainLoopOptions options;
+    options.idleRate = 1;  // a sleeping loop would otherwise wait up to a second
+    options.step = [&](bool) {
+        if (queue.Take()) {
+            latencies.push_back(Clock::now().time_since_epoch() - Clock::duration(pushedAt.load()));
+            if (latencies.size() == 3) {
+                sv::PostQuitMessage(0);
+            }
+            return true;
+        }
+        return false;
+    };
+    std::thread player([&] {
+        for (int i = 0; i < 3; ++i) {
+            std::this_thread::sleep_for(150ms);
+            pushedAt = Clock::now().time_since_epoch().count();
+            queue.Push(i);
+        }
+    });
+    sv::RunMainLoop(options);
+    player.join();
+    ASSERT_EQ(latencies.size(), 3u);
+    std::sort(latencies.begin(), latencies.end());
+    EXPECT_LT(latencies[1], 300ms);  // the median; a second's sleep would show ~850 ms
+}
+
+TEST_F(MainLoopPacingTest, APostFromAnotherThreadWakesTheLoop) {
+    std::atomic<int64_t> postedAt{0};
+    Clock::duration latency{};
+    static std::function<void()> onMessage;
+    onMessage = [&] {
+        latency = Clock::now().time_since_epoch() - Clock::duration(postedAt.load());
+        sv::PostQuitMessage(0);
+    };
+    ASSERT_TRUE(sv::RegisterWindowClass(
+        "WakeProbe", [](sv::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
+            if (m == sv::WM_USER) {
+                onMessage();
+            }
+            return sv::DefWindowProc(w, m, wp, lp);
+        }));
+    sv::WindowHandle probe = sv::CreateAppWindow("WakeProbe", "probe");
+    sv::MainLoopOptions options;
+    options.idleRate = 1;
+    options.step = [](bool) { return false; };
+    std::thread other([&] {
+        std::this_thread::sleep_for(200ms);
+        postedAt = Clock::now().time_since_epoch().count();
+        sv::PostMessage(probe, sv::WM_USER, 0, 0);
+    });
+    sv::RunMainLoop(options);
+    other.join();
+    sv::DestroyWindow(probe);
+    EXPECT_LT(latency, 400ms);
+}
+
+TEST_F(MainLoopPacingTest, NoStepsWhileNotRunningButMessagesFlow) {
+    int steps = 0;
+    sv::MainLoopOptions options;
+    options.running = [] { return false; };
+    options.step = [&](bool) {
+        ++steps;
+        return false;
+    };
+    sv::SetTimer(window_, 1, 5);
+    std::thread quitter([this] {
+        std::this_thread::sleep_for(100ms);
+        sv::PostMessage(window_, sv::WM_CLOSE, 0, 0);
+    });
+    // The window's WM_DESTROY does not quit; quit from the recorder by hand afterwards.
+    std::thread ender([] {
+        std::this_thread::sleep_for(300ms);
+        sv::PostQuitMessage(9);
+    });
+    EXPECT_EQ(sv::RunMainLoop(options), 9);
+    quitter.join();
+    ender.join();
+    EXPECT_EQ(steps, 0);
+    const std::vector<uint32_t> ids = svtest::ReceivedIds(window_);
+    EXPECT_GE(std::count(ids.begin(), ids.end(), sv::WM_TIMER), 2);
+    EXPECT_EQ(ids.back(), sv::WM_DESTROY);
+    window_ = 0;
+}
+
+}  // namespace
