@@ -1,17 +1,12 @@
-// Laser Spirals' state that is not a parameter, for tests: the 16 erase toggles (1 = only
-// the moving trail shows, 0 = the whole spiral builds up), its slots and its pens. Its entry
+// Laser Spirals' state that is not a parameter, for tests: its slots, its 16 pens and its
+// erase toggles (1 = only the moving trail shows, 0 = the whole spiral builds up). Its entry
 // points are the SPIRAL_* exports.
 #pragma once
 
-#include <cstdint>
-
-#include "generators2/TrailPens.h"
-#include "imagelib/NoteSlot.h"
+#include "generators2/TrailGenerator.h"
 
 namespace sv {
 
-int16_t* SpiralEraseToggles();
-TrailSlotTable& SpiralSlots();
-TrailPens& SpiralPens();
+TrailGenerator& LaserSpiralsState();
 
 }  // namespace sv

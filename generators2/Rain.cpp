@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "generators2/Generators2.h"
+#include "generators2/KeyTable.h"
 #include "generators2/Raindrop.h"
 #include "imagelib/ChannelColors.h"
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
@@ -105,32 +105,16 @@ SV_EXPORT void RAIN_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
 }
 
 SV_EXPORT int16_t RAIN_KEY(int16_t argument) {
-    const int selector = KeySelector(argument);
-    switch (KeyCode(argument)) {
-        case 0x71:
-            ToggleChannelFlag(selector, eraseToggle);
-            return 1;
-        case 0x72:
-            StepChannelValue(selector, Direction().data(), -1, -100, 100);
-            return 1;
-        case 0x73:
-            StepChannelValue(selector, Direction().data(), 1, -100, 100);
-            return 1;
-        case 0x74:
-            StepChannelValue(selector, ObjectSize().data(), -1, 5, 100);
-            return 1;
-        case 0x75:
-            StepChannelValue(selector, ObjectSize().data(), 1, 5, 100);
-            return 1;
-        case 0x76:
-            StepChannelValue(selector, Sweep().data(), -1, -100, 100);
-            return 1;
-        case 0x77:
-            StepChannelValue(selector, Sweep().data(), 1, -100, 100);
-            return 1;
-        default:
-            return 0;
-    }
+    int16_t* direction = Direction().data();
+    int16_t* objectSize = ObjectSize().data();
+    int16_t* sweep = Sweep().data();
+    return ApplyKey(argument, eraseToggle,
+                    {{0x72, direction, -1, -100, 100},
+                     {0x73, direction, 1, -100, 100},
+                     {0x74, objectSize, -1, 5, 100},
+                     {0x75, objectSize, 1, 5, 100},
+                     {0x76, sweep, -1, -100, 100},
+                     {0x77, sweep, 1, -100, 100}});
 }
 
 SV_EXPORT void RAIN_IDLE(int16_t dcWord) {

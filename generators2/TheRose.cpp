@@ -10,29 +10,23 @@
 #include <cstdint>
 
 #include "generators2/Generators2.h"
+#include "generators2/KeyTable.h"
 #include "generators2/TrailDrawing.h"
-#include "generators2/TrailPens.h"
+#include "generators2/TrailGenerator.h"
 #include "imagelib/ChannelColors.h"
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/DegreeTable.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
-#include "imagelib/NoteSlot.h"
-#include "platform/Gdi.h"
 
 namespace sv {
 
 namespace {
 
-constexpr int kHighestLeftNote = 59;  // notes above are centred in the right half
 constexpr int kLargestAmplitude = 200;
 
-TrailSlotTable slots;
-TrailPens pens;
-// 1: a moving fragment shows and a note's end erases it; 0: the whole rose builds up.
-int16_t eraseToggle[kChannels];
+TrailGenerator roses;
 
 ChannelValues& Sweep() {
     return SettingsOf(kTheRose).values[0];
@@ -64,14 +58,8 @@ int32_t CurveRadius(int32_t amplitude, int16_t angle, float k) {
 
 }  // namespace
 
-int16_t* RoseEraseToggles() {
-    return eraseToggle;
-}
-TrailSlotTable& RoseSlots() {
-    return slots;
-}
-TrailPens& RosePens() {
-    return pens;
+TrailGenerator& TheRoseState() {
+    return roses;
 }
 
 }  // namespace sv
@@ -80,11 +68,7 @@ using namespace sv;
 
 SV_EXPORT void ROSE_INIT() {
     LoadGeneratorParams(kTheRose);
-    for (int16_t& toggle : eraseToggle) {
-        toggle = 1;
-    }
-    slots.ClearActive();
-    pens.AllSlotsEnded();
+    roses.Reset();
     LoadChannelColors();
 }
 
@@ -92,127 +76,65 @@ SV_EXPORT void ROSE_ASSIGNCOLORS(int16_t selector) {
     AssignChannelColors(selector);
 }
 
-// The first call (real device context) creates the pens; a later one (device context 0)
-// replaces them for the new width, keeping old pens that live roses still draw with.
 SV_EXPORT void ROSE_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
     Area() = {width, height};
-    pens.Recreate(TrailPens::PenWidth(width), slots);
+    roses.Resize(width);
 }
 
 SV_EXPORT int16_t ROSE_KEY(int16_t argument) {
-    const int selector = KeySelector(argument);
-    switch (KeyCode(argument)) {
-        case 0x71:
-            ToggleChannelFlag(selector, eraseToggle);
-            return 1;
-        case 0x72:
-            StepChannelValue(selector, Sweep().data(), -2, -400, 400);
-            return 1;
-        case 0x73:
-            StepChannelValue(selector, Sweep().data(), 2, -400, 400);
-            return 1;
-        case 0x74:
-            StepChannelValue(selector, ObjectSize().data(), -2, 0, 150);
-            return 1;
-        case 0x75:
-            StepChannelValue(selector, ObjectSize().data(), 2, 0, 150);
-            return 1;
-        case 0x76:
-            StepChannelValue(selector, Modify().data(), -1, 0, 60);
-            return 1;
-        case 0x77:
-            StepChannelValue(selector, Modify().data(), 1, 0, 60);
-            return 1;
-        default:
-            return 0;
-    }
+    int16_t* sweep = Sweep().data();
+    int16_t* objectSize = ObjectSize().data();
+    int16_t* modify = Modify().data();
+    return ApplyKey(argument, roses.eraseToggle,
+                    {{0x72, sweep, -2, -400, 400},
+                     {0x73, sweep, 2, -400, 400},
+                     {0x74, objectSize, -2, 0, 150},
+                     {0x75, objectSize, 2, 0, 150},
+                     {0x76, modify, -1, 0, 60},
+                     {0x77, modify, 1, 0, 60}});
 }
 
-SV_EXPORT void ROSE_IDLE(int16_t dcWord) {
-    const DcHandle dc = ToDc(dcWord);
-    SetROP2(dc, R2_XORPEN);
+SV_EXPORT void ROSE_IDLE(int16_t dc) {
     const ChannelValues& sweep = Sweep();
     const ChannelValues& modify = Modify();
-    for (int channel = 0; channel < kChannels; ++channel) {
-        const bool erase = eraseToggle[channel] != 0;
-        const float k = PetalFactor(modify[channel]);
-        for (TrailSlot& slot : slots.slots[channel]) {
-            if (slot.active == 0) {
-                continue;
-            }
-            if (erase) {
-                DrawTrail(dc, slot);
-            }
-            const uint8_t amplitude = slot.radius;
-            if (amplitude == 0 || amplitude > kLargestAmplitude) {
-                slot.active = 0;
-                pens.SlotEnded(slot.pen);
-                continue;
-            }
-            const auto angle = static_cast<int16_t>(slot.angle + sweep[channel]);
-            const int32_t radius = CurveRadius(amplitude, angle, k);
-            AdvanceTrail(slot, TrailPointAt(slot.centreX, slot.centreY, radius, angle));
-            slot.angle = angle;
-            DrawTrail(dc, slot);
+    roses.Step(ToDc(dc), [&](int channel, TrailSlot& slot) {
+        const uint8_t amplitude = slot.radius;
+        if (amplitude == 0 || amplitude > kLargestAmplitude) {
+            return false;
         }
-    }
+        slot.angle = static_cast<int16_t>(slot.angle + sweep[channel]);
+        const int32_t radius = CurveRadius(amplitude, slot.angle, PetalFactor(modify[channel]));
+        AdvanceTrail(slot, TrailPointAt(slot.centreX, slot.centreY, radius, slot.angle));
+        return true;
+    });
 }
 
-SV_EXPORT void ROSE_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
-    if (!IsSlotIndex(channel, note)) {
-        return;
-    }
-    TrailSlot& slot = slots.At(channel, note);
-    if (slot.active != 0) {
+SV_EXPORT void ROSE_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t) {
+    TrailSlot* slot = roses.FreeSlot(channel, note);
+    if (slot == nullptr) {
         return;
     }
     const DrawingArea& area = Area();
     const int16_t amplitude = ObjectSize()[channel];
-    // The random numbers in this order: start angle, centre x, centre y.
+    // The random numbers in this order: start angle, centre (x, then y).
     const auto angle = static_cast<int16_t>(ScaledRandom(6));
     const auto radius =
         static_cast<int16_t>(CurveRadius(amplitude, angle, PetalFactor(Modify()[channel])));
-    const auto half = static_cast<int16_t>(area.width / 2);
-    auto x = static_cast<int16_t>(ScaledRandom(half));
-    if (note > kHighestLeftNote) {
-        x = static_cast<int16_t>(x + half);
-    }
-    auto y = static_cast<int16_t>(ScaledRandom(area.height));
-    KeepCentreInside(x, y, radius, area.width, area.height);
-    slot.active = 1;
-    slot.centreX = x;
-    slot.centreY = y;
-    slot.radius = static_cast<uint8_t>(amplitude);  // low 8 bits
-    slot.angle = angle;
-    slot.pen = pens.Current(ChannelColorSlot()[channel]);
-    StartTrail(slot, TrailPointAt(x, y, radius, angle));
-    const DcHandle dc = ToDc(dcWord);
-    SetROP2(dc, R2_XORPEN);
-    DrawTrail(dc, slot);
+    TrailPoint centre = RandomCentre(note, area.width, area.height);
+    KeepCentreInside(centre, radius, area.width, area.height);
+    // The slot keeps the amplitude (low 8 bits); the start point lies at the curve's radius.
+    roses.Start(ToDc(dc), *slot, channel, centre, amplitude, angle,
+                TrailPointAt(centre.x, centre.y, radius, angle));
 }
 
-SV_EXPORT void ROSE_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    if (!IsSlotIndex(channel, note)) {
-        return;
-    }
-    TrailSlot& slot = slots.At(channel, note);
-    if (slot.active == 0) {
-        return;
-    }
-    slot.active = 0;
-    if (eraseToggle[channel] != 0) {
-        const DcHandle dc = ToDc(dcWord);
-        SetROP2(dc, R2_XORPEN);
-        DrawTrail(dc, slot);
-    }
-    pens.SlotEnded(slot.pen);
+SV_EXPORT void ROSE_NOTEOFF(int16_t dc, int16_t channel, int16_t note) {
+    roses.NoteOff(ToDc(dc), channel, note);
 }
 
 SV_EXPORT void ROSE_ALLNOTESOFF(int16_t) {
-    slots.ClearActive();
-    pens.AllSlotsEnded();
+    roses.AllNotesOff();
 }
 
 SV_EXPORT void ROSE_DEINIT() {
-    pens.DeleteAll();
+    roses.DeInit();
 }

@@ -1,17 +1,12 @@
-// The Rose's state that is not a parameter, for tests: the 16 erase toggles (1 = a moving
-// fragment of the curve shows, 0 = the whole rose builds up), its slots and its pens. Its
-// entry points are the ROSE_* exports.
+// The Rose's state that is not a parameter, for tests: its slots, its 16 pens and its erase
+// toggles (1 = a moving fragment of the curve shows, 0 = the whole rose builds up). Its entry
+// points are the ROSE_* exports.
 #pragma once
 
-#include <cstdint>
-
-#include "generators2/TrailPens.h"
-#include "imagelib/NoteSlot.h"
+#include "generators2/TrailGenerator.h"
 
 namespace sv {
 
-int16_t* RoseEraseToggles();
-TrailSlotTable& RoseSlots();
-TrailPens& RosePens();
+TrailGenerator& TheRoseState();
 
 }  // namespace sv

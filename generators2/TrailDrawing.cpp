@@ -1,6 +1,7 @@
 #include "generators2/TrailDrawing.h"
 
 #include "imagelib/DegreeTable.h"
+#include "imagelib/ImageRandom.h"
 #include "platform/Gdi.h"
 
 namespace sv {
@@ -30,7 +31,20 @@ TrailPoint TrailPointAt(int16_t cx, int16_t cy, int32_t radius, int16_t angle) {
             static_cast<int16_t>(cy + radius * DegSin(angle) / 10000)};
 }
 
-void KeepCentreInside(int16_t& x, int16_t& y, int16_t radius, int16_t width, int16_t height) {
+TrailPoint RandomCentre(int16_t note, int16_t width, int16_t height) {
+    constexpr int kHighestLeftNote = 59;
+    const auto half = static_cast<int16_t>(width / 2);
+    auto x = static_cast<int16_t>(ScaledRandom(half));
+    if (note > kHighestLeftNote) {
+        x = static_cast<int16_t>(x + half);
+    }
+    const auto y = static_cast<int16_t>(ScaledRandom(height));
+    return {x, y};
+}
+
+void KeepCentreInside(TrailPoint& centre, int16_t radius, int16_t width, int16_t height) {
+    int16_t& x = centre.x;
+    int16_t& y = centre.y;
     if (static_cast<int16_t>(x + radius) > width) {
         x = static_cast<int16_t>(width - radius);
     }

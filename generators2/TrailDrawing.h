@@ -19,10 +19,14 @@ void DrawTrail(DcHandle dc, const TrailSlot& slot);
 // 32 bits, the quotients truncated toward zero and the sums kept to 16 bits.
 TrailPoint TrailPointAt(int16_t cx, int16_t cy, int32_t radius, int16_t angle);
 
+// A random centre for a new trail's note: x drawn first, in the left half of the drawing
+// area `width` × `height` for notes up to 59 and in the right half above, then y.
+TrailPoint RandomCentre(int16_t note, int16_t width, int16_t height);
+
 // Moves a centre so that the circle of `radius` around it lies inside the drawing area
 // `width` × `height`, with the radius as it stands (a negative one included), in this order:
 // past the right edge, past the left, past the bottom, past the top; 16-bit arithmetic.
-void KeepCentreInside(int16_t& x, int16_t& y, int16_t radius, int16_t width, int16_t height);
+void KeepCentreInside(TrailPoint& centre, int16_t radius, int16_t width, int16_t height);
 
 // Starts a trail at one point: all three points are `point`.
 void StartTrail(TrailSlot& slot, TrailPoint point);

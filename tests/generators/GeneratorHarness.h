@@ -199,7 +199,8 @@ class GeneratorHarness : public ::testing::Test {
             Start(width, height);
             std::vector<std::pair<int, int>> sounding;  // (channel, note), may repeat
             for (int step = 0; step < 3000; ++step) {
-                const int action = below(100);
+                // At most about 32 notes sound at once, as in real songs.
+                const int action = sounding.size() < 32 ? below(100) : 35 + below(65);
                 if (action < 35) {
                     sounding.emplace_back(below(16), below(109));
                     On(sounding.back().first, sounding.back().second, 1 + below(127));

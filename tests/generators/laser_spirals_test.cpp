@@ -43,7 +43,7 @@ class LaserSpiralsTest : public svtest::GeneratorHarness {
                             SPIRAL_DEINIT}) {}
 
     static sv::TrailSlot& Slot(int channel, int note) {
-        return sv::SpiralSlots().At(channel, note);
+        return sv::LaserSpiralsState().slots.At(channel, note);
     }
     static sv::ChannelValues& Param(int p) { return sv::SettingsOf(sv::kLaserSpirals).values[p]; }
     static std::vector<sv::Point> Trail(const sv::TrailSlot& slot) {
@@ -109,7 +109,7 @@ TEST_F(LaserSpiralsTest, NoteOnDrawsRadiusCentreAndAngleInThatOrder) {
             EXPECT_EQ(slot.angle, angle);
             const sv::Point start = PointAt(x, y, radius, angle);
             EXPECT_EQ(Trail(slot), (std::vector<sv::Point>{start, start, start}));
-            EXPECT_EQ(slot.pen, sv::SpiralPens().Current(sv::ChannelColorSlot()[6]));
+            EXPECT_EQ(slot.pen, sv::LaserSpiralsState().pens.Current(sv::ChannelColorSlot()[6]));
             Off(6, c.note);
         }
         Stop();
@@ -279,7 +279,7 @@ TEST_F(LaserSpiralsTest, DisplaySizeCreatesSixteenPensAsWideAsTheAreaAllows) {
         SPIRAL_DISPLAYSIZE(c.width, 480, 0);
         EXPECT_EQ(sv::LiveObjectCount(), liveBefore + 16) << c.width;
         for (int i = 0; i < 16; ++i) {
-            const sv::ObjectInfo pen = sv::DescribeObject(sv::SpiralPens().Current(i));
+            const sv::ObjectInfo pen = sv::DescribeObject(sv::LaserSpiralsState().pens.Current(i));
             EXPECT_EQ(pen.kind, sv::ObjectInfo::Kind::Pen);
             EXPECT_EQ(pen.style, sv::PS_SOLID);
             EXPECT_EQ(pen.width, c.penWidth) << c.width;
@@ -300,9 +300,9 @@ TEST_F(LaserSpiralsTest, ASizeChangeKeepsThePensThatLiveSpiralsStillDrawWith) {
     const sv::GdiHandle old0 = Slot(0, 60).pen;
     const sv::GdiHandle old1 = Slot(1, 61).pen;
     SPIRAL_DISPLAYSIZE(800, 600, 0);
-    EXPECT_EQ(sv::SpiralPens().RetiredCount(), 2);
+    EXPECT_EQ(sv::LaserSpiralsState().pens.RetiredCount(), 2);
     EXPECT_EQ(sv::LiveObjectCount(), liveBefore + 18);
-    EXPECT_NE(sv::SpiralPens().Current(0), old0);
+    EXPECT_NE(sv::LaserSpiralsState().pens.Current(0), old0);
     Record();
     Idle(3);  // channel 2's spiral ends here
     On(0, 62, 120);
@@ -312,17 +312,17 @@ TEST_F(LaserSpiralsTest, ASizeChangeKeepsThePensThatLiveSpiralsStillDrawWith) {
         const bool old = recorder_.calls[i].pen == old0 || recorder_.calls[i].pen == old1;
         EXPECT_EQ(recorder_.pens[i].width, old ? 4 : 5) << i;
     }
-    EXPECT_EQ(Slot(0, 62).pen, sv::SpiralPens().Current(0));
-    EXPECT_EQ(sv::SpiralPens().RetiredCount(), 0);
+    EXPECT_EQ(Slot(0, 62).pen, sv::LaserSpiralsState().pens.Current(0));
+    EXPECT_EQ(sv::LaserSpiralsState().pens.RetiredCount(), 0);
     EXPECT_EQ(sv::LiveObjectCount(), liveBefore + 16);
     Off(0, 62);
     EXPECT_EQ(LitPixels(), 0);
     // AllNotesOff lets go of replaced pens at once.
     On(3, 40, 120);
     SPIRAL_DISPLAYSIZE(640, 480, 0);
-    EXPECT_EQ(sv::SpiralPens().RetiredCount(), 1);
+    EXPECT_EQ(sv::LaserSpiralsState().pens.RetiredCount(), 1);
     SPIRAL_ALLNOTESOFF(Dc());
-    EXPECT_EQ(sv::SpiralPens().RetiredCount(), 0);
+    EXPECT_EQ(sv::LaserSpiralsState().pens.RetiredCount(), 0);
     EXPECT_EQ(sv::LiveObjectCount(), liveBefore + 16);
     // DeInit deletes replaced pens still in use too.
     On(3, 40, 120);
@@ -346,7 +346,7 @@ TEST_F(LaserSpiralsTest, InitLoadsTheParametersAndForgetsSpirals) {
     EXPECT_EQ(Param(1)[0], 60);
     EXPECT_EQ(Param(2)[0], -1);
     for (int c = 0; c < 16; ++c) {
-        EXPECT_EQ(sv::SpiralEraseToggles()[c], 1);
+        EXPECT_EQ(sv::LaserSpiralsState().eraseToggle[c], 1);
     }
     EXPECT_EQ(Slot(0, 10).active, 0);
     EXPECT_EQ(sv::SettingsOf(sv::kLaserSpirals).initialised, 1);
@@ -354,7 +354,7 @@ TEST_F(LaserSpiralsTest, InitLoadsTheParametersAndForgetsSpirals) {
 
 TEST_F(LaserSpiralsTest, KeysChangeOnlyTheSelectedChannels) {
     Start(64, 48);
-    CheckKeyTable(sv::kLaserSpirals, sv::SpiralEraseToggles(),
+    CheckKeyTable(sv::kLaserSpirals, sv::LaserSpiralsState().eraseToggle,
                   {{0x71, -1, 0},
                    {0x72, 0, -2},
                    {0x73, 0, 2},

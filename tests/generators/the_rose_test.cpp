@@ -46,7 +46,9 @@ class TheRoseTest : public svtest::GeneratorHarness {
         : GeneratorHarness({ROSE_INIT, ROSE_ASSIGNCOLORS, ROSE_DISPLAYSIZE, ROSE_KEY, ROSE_IDLE,
                             ROSE_NOTEON, ROSE_NOTEOFF, ROSE_ALLNOTESOFF, ROSE_DEINIT}) {}
 
-    static sv::TrailSlot& Slot(int channel, int note) { return sv::RoseSlots().At(channel, note); }
+    static sv::TrailSlot& Slot(int channel, int note) {
+        return sv::TheRoseState().slots.At(channel, note);
+    }
     static sv::ChannelValues& Param(int p) { return sv::SettingsOf(sv::kTheRose).values[p]; }
     static std::vector<sv::Point> Trail(const sv::TrailSlot& slot) {
         std::vector<sv::Point> points;
@@ -126,7 +128,7 @@ TEST_F(TheRoseTest, NoteOnDrawsAngleThenCentre) {
             EXPECT_EQ(slot.angle, angle);
             const sv::Point start = PointAt(x, y, radius, angle);
             EXPECT_EQ(Trail(slot), (std::vector<sv::Point>{start, start, start})) << where;
-            EXPECT_EQ(slot.pen, sv::RosePens().Current(sv::ChannelColorSlot()[6]));
+            EXPECT_EQ(slot.pen, sv::TheRoseState().pens.Current(sv::ChannelColorSlot()[6]));
             Off(6, c.note);
         }
         EXPECT_EQ(LitPixels(), 0);
@@ -178,7 +180,7 @@ TEST_F(TheRoseTest, ARoseOfSize0IsDroppedAtTheFirstIdleStepUnseen) {
     dirs_.Write("The Rose", "objectsize1", "0");
     for (int toggle : {1, 0}) {
         Start(300, 200);
-        sv::RoseEraseToggles()[0] = static_cast<int16_t>(toggle);
+        sv::TheRoseState().eraseToggle[0] = static_cast<int16_t>(toggle);
         Record();
         for (int note = 0; note <= 108; note += 9) {
             On(0, note);
@@ -317,7 +319,7 @@ TEST_F(TheRoseTest, ASizeChangeKeepsThePenOfALiveRose) {
     Idle(2);
     const sv::GdiHandle old = Slot(0, 60).pen;
     ROSE_DISPLAYSIZE(300, 200, 0);
-    EXPECT_EQ(sv::RosePens().RetiredCount(), 1);
+    EXPECT_EQ(sv::TheRoseState().pens.RetiredCount(), 1);
     EXPECT_EQ(sv::DescribeObject(old).width, 4);
     Record();
     Idle();
@@ -327,9 +329,9 @@ TEST_F(TheRoseTest, ASizeChangeKeepsThePenOfALiveRose) {
         EXPECT_EQ(pen.kind, sv::ObjectInfo::Kind::Pen);
         EXPECT_EQ(pen.width, 4);
     }
-    EXPECT_EQ(sv::RosePens().RetiredCount(), 0);
+    EXPECT_EQ(sv::TheRoseState().pens.RetiredCount(), 0);
     EXPECT_EQ(sv::LiveObjectCount(), liveBefore + 16);
-    EXPECT_EQ(sv::DescribeObject(sv::RosePens().Current(0)).width, 2);
+    EXPECT_EQ(sv::DescribeObject(sv::TheRoseState().pens.Current(0)).width, 2);
     On(0, 60);
     ROSE_DISPLAYSIZE(640, 480, 0);
     Stop();
@@ -351,7 +353,7 @@ TEST_F(TheRoseTest, InitLoadsTheParametersAndForgetsRoses) {
     EXPECT_EQ(Param(1)[0], 60);
     EXPECT_EQ(Param(2)[0], 20);
     for (int c = 0; c < 16; ++c) {
-        EXPECT_EQ(sv::RoseEraseToggles()[c], 1);
+        EXPECT_EQ(sv::TheRoseState().eraseToggle[c], 1);
     }
     EXPECT_EQ(Slot(0, 10).active, 0);
     EXPECT_EQ(sv::SettingsOf(sv::kTheRose).initialised, 1);
@@ -359,7 +361,7 @@ TEST_F(TheRoseTest, InitLoadsTheParametersAndForgetsRoses) {
 
 TEST_F(TheRoseTest, KeysChangeOnlyTheSelectedChannels) {
     Start(64, 48);
-    CheckKeyTable(sv::kTheRose, sv::RoseEraseToggles(),
+    CheckKeyTable(sv::kTheRose, sv::TheRoseState().eraseToggle,
                   {{0x71, -1, 0},
                    {0x72, 0, -2},
                    {0x73, 0, 2},
@@ -381,10 +383,10 @@ TEST_F(TheRoseTest, KeySteppingStopsAtTheRanges) {
     Param(2)[1] = 60;
     Key(0x0277);
     EXPECT_EQ(Param(2)[1], 60);
-    sv::RoseEraseToggles()[4] = 0;
+    sv::TheRoseState().eraseToggle[4] = 0;
     ASSERT_EQ(Key(0x0071), 1);
     for (int c = 0; c < 16; ++c) {
-        EXPECT_EQ(sv::RoseEraseToggles()[c], c == 4 ? 1 : 0);
+        EXPECT_EQ(sv::TheRoseState().eraseToggle[c], c == 4 ? 1 : 0);
     }
     Param(0)[0] = 400;
     Key(0x0173);
