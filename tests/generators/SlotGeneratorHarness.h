@@ -201,10 +201,10 @@ class SlotGeneratorTest : public ::testing::Test {
 
     // A random show with the erase toggles on: notes on and off, idle steps, key codes from
     // `keys` (never the erase toggle) for random selectors, colour re-assignments, and
-    // `resize` (when given) now and then; then every note ends and, for generators whose
-    // objects outlive their notes, Idle runs until every object is gone. The screen must be
-    // black: every drawing was undone exactly.
-    void RandomShowEndsBlack(uint32_t seed, const std::vector<int>& keys, int steps,
+    // `resize` (when given) now and then; idle steps come in bursts of up to `idleBurst`; then
+    // every note ends and, for generators whose objects outlive their notes, Idle runs until every
+    // object is gone. The screen must be black: every drawing was undone exactly.
+    void RandomShowEndsBlack(uint32_t seed, const std::vector<int>& keys, int steps, int idleBurst,
                              const std::function<void(std::mt19937&)>& resize = nullptr) {
         std::mt19937 random(seed);
         const auto below = [&random](int n) {
@@ -227,7 +227,7 @@ class SlotGeneratorTest : public ::testing::Test {
                     Off(below(16), below(109));
                 }
             } else if (action < 180) {
-                Idle(1 + below(40));
+                Idle(1 + below(idleBurst));
             } else if (action < 193) {
                 Key(below(18), keys[static_cast<size_t>(below(static_cast<int>(keys.size())))]);
             } else if (action < 198 || !resize) {

@@ -373,7 +373,7 @@ TEST_F(DropletsTest, RandomShowWithEraseOnEndsBlack) {
     const std::pair<int, int> sizes[] = {{200, 150}, {97, 60}, {320, 240}};
     for (int round = 0; round < 3; ++round) {
         Start(sizes[round].first, sizes[round].second);
-        RandomShowEndsBlack(20240611 + round, keys, 3000, [this](std::mt19937& random) {
+        RandomShowEndsBlack(20240611 + round, keys, 3000, 40, [this](std::mt19937& random) {
             DROPS_DISPLAYSIZE(static_cast<int16_t>(50 + random() % 400),
                               static_cast<int16_t>(50 + random() % 300), 0);
         });
