@@ -21,6 +21,7 @@
 #include "imagelib/NoteSlot.h"
 #include "platform/Gdi.h"
 #include "tests/imagelib/ImageTestDirs.h"
+#include "tests/imagelib/PluginLoader.h"
 
 namespace svtest {
 
@@ -246,6 +247,16 @@ class SlotGeneratorTest : public ::testing::Test {
         }
         EXPECT_EQ(ActiveSlots(), 0);
         EXPECT_EQ(LitPixels(), 0);
+    }
+
+    // The built SV_IMG1.so exports the nine entry points under `prefix` ("Drops_Init" …),
+    // found the way the host asks for them.
+    static void ExpectEntryPointsExported(const std::string& prefix) {
+        Plugin plugin(1);
+        for (const char* name : {"Init", "AssignColors", "DisplaySize", "Key", "Idle", "NoteOn",
+                                 "NoteOff", "AllNotesOff", "DeInit"}) {
+            EXPECT_NE(sv::FindExport(plugin.Handle(), prefix + name), nullptr) << prefix << name;
+        }
     }
 
     EntryPoints entry_;

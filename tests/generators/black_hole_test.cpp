@@ -11,7 +11,6 @@
 #include "imagelib/GeneratorTable.h"
 #include "platform/Gdi.h"
 #include "tests/generators/SlotGeneratorHarness.h"
-#include "tests/imagelib/PluginLoader.h"
 
 namespace {
 
@@ -316,11 +315,7 @@ TEST_F(BlackHoleTest, RandomShowWithEraseOnEndsBlack) {
 }
 
 TEST_F(BlackHoleTest, ThePluginExportsTheNineEntryPoints) {
-    svtest::Plugin plugin(1);
-    for (const char* name : {"Init", "AssignColors", "DisplaySize", "Key", "Idle", "NoteOn",
-                             "NoteOff", "AllNotesOff", "DeInit"}) {
-        EXPECT_NE(sv::FindExport(plugin.Handle(), std::string("BlkHole_") + name), nullptr) << name;
-    }
+    ExpectEntryPointsExported("BlkHole_");
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "imagelib/GeneratorTable.h"
 #include "platform/Gdi.h"
 #include "tests/generators/SlotGeneratorHarness.h"
-#include "tests/imagelib/PluginLoader.h"
 
 namespace {
 
@@ -382,11 +381,7 @@ TEST_F(DropletsTest, RandomShowWithEraseOnEndsBlack) {
 }
 
 TEST_F(DropletsTest, ThePluginExportsTheNineEntryPoints) {
-    svtest::Plugin plugin(1);
-    for (const char* name : {"Init", "AssignColors", "DisplaySize", "Key", "Idle", "NoteOn",
-                             "NoteOff", "AllNotesOff", "DeInit"}) {
-        EXPECT_NE(sv::FindExport(plugin.Handle(), std::string("Drops_") + name), nullptr) << name;
-    }
+    ExpectEntryPointsExported("Drops_");
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "imagelib/GeneratorTable.h"
 #include "platform/Gdi.h"
 #include "tests/generators/SlotGeneratorHarness.h"
-#include "tests/imagelib/PluginLoader.h"
 
 namespace {
 
@@ -318,11 +317,7 @@ TEST_F(LightRaysTest, RandomShowWithEraseOnEndsBlack) {
 }
 
 TEST_F(LightRaysTest, ThePluginExportsTheNineEntryPoints) {
-    svtest::Plugin plugin(1);
-    for (const char* name : {"Init", "AssignColors", "DisplaySize", "Key", "Idle", "NoteOn",
-                             "NoteOff", "AllNotesOff", "DeInit"}) {
-        EXPECT_NE(sv::FindExport(plugin.Handle(), std::string("Rays_") + name), nullptr) << name;
-    }
+    ExpectEntryPointsExported("Rays_");
 }
 
 }  // namespace
