@@ -1,0 +1,213 @@
+// "Black Hole" (prefix "BlkHole_"): every note puts a filled circle on a large circle around
+// the middle of the drawing area; every idle step turns each circle further around the middle
+// and lets it fall closer, so that it spirals into the centre and vanishes there. The note
+// chooses the starting angle, the channel's parity the starting distance. Note-offs do not
+// stop a circle. Circles are drawn and erased with exclusive-or.
+#include "generators1/BlackHole.h"
+
+#include <cstdint>
+
+#include "generators1/Generators1.h"
+#include "generators1/SharedNoteSlots.h"
+#include "imagelib/ChannelColors.h"
+#include "imagelib/ChannelKeys.h"
+#include "imagelib/DegreeTable.h"
+#include "imagelib/GeneratorTable.h"
+#include "imagelib/ImageLibrary.h"
+#include "platform/Gdi.h"
+
+namespace sv {
+
+namespace {
+
+// NoteSlot words of a circle; the brush sits in the slot's object word.
+constexpr int kX = 1;       // top-left corner of the bounding box
+constexpr int kY = 2;       //
+constexpr int kRadius = 3;  // distance from the centre
+constexpr int kSize = 4;    // diameter
+constexpr int kAngle = 9;   // whole degrees
+
+// A circle closer to the centre than this has fallen in.
+constexpr int16_t kEventHorizon = 10;
+constexpr int kLowestHighNote = 60;
+
+int16_t eraseToggle[kChannels];
+GdiHandle brushes[kChannels];
+int16_t centreX;
+int16_t centreY;
+
+ChannelValues& Spin() {
+    return SettingsOf(kBlackHole).values[0];
+}
+ChannelValues& ObjectSize() {
+    return SettingsOf(kBlackHole).values[1];
+}
+ChannelValues& Gravity() {
+    return SettingsOf(kBlackHole).values[2];
+}
+
+// The corner at distance `radius` and `angle` degrees from the centre (y grows downwards):
+// 32-bit products, divisions truncating toward zero.
+void PlaceAt(NoteSlot& slot, int16_t radius, int16_t angle) {
+    slot.words[kX] = static_cast<int16_t>(centreX + radius * DegCos(angle) / 10000);
+    slot.words[kY] = static_cast<int16_t>(centreY - radius * DegSin(angle) / 10000);
+    slot.words[kRadius] = radius;
+    slot.words[kAngle] = angle;
+}
+
+// Draws (or, drawn again, erases) a slot's circle; the caller has set exclusive-or.
+void DrawCircle(DcHandle dc, const NoteSlot& slot) {
+    SelectObject(dc, slot.SlotObject());
+    const int x = slot.words[kX];
+    const int y = slot.words[kY];
+    const int size = slot.words[kSize];
+    Ellipse(dc, x, y, x + size, y + size);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+}
+
+// 2.25 degrees per note, the product truncated toward zero before it is added.
+int16_t NoteDegrees(int noteOffset) {
+    return static_cast<int16_t>(noteOffset * 2.25);
+}
+
+// Even channels start half the height out, odd channels half the width; low notes of even
+// channels go round one way from 135 degrees, high notes from 225, and odd channels mirror
+// them.
+void StartingPoint(int channel, int note, int16_t& radius, int16_t& angle) {
+    const bool high = note >= kLowestHighNote;
+    if (channel % 2 == 0) {
+        radius = centreY;
+        angle = high ? static_cast<int16_t>(NoteDegrees(note - 60) + 225)
+                     : static_cast<int16_t>(135 - NoteDegrees(note - 20));
+    } else {
+        radius = centreX;
+        angle = high ? static_cast<int16_t>(405 - NoteDegrees(note - 60))
+                     : static_cast<int16_t>(NoteDegrees(note - 20) + 135);
+    }
+}
+
+}  // namespace
+
+int16_t* BlackHoleEraseToggles() {
+    return eraseToggle;
+}
+const GdiHandle* BlackHoleBrushes() {
+    return brushes;
+}
+
+}  // namespace sv
+
+using namespace sv;
+
+SV_EXPORT void BLKHOLE_INIT() {
+    LoadGeneratorParams(kBlackHole);
+    SharedNoteSlots().ClearActive();
+    LoadChannelColors();
+    for (int i = 0; i < kChannels; ++i) {
+        eraseToggle[i] = 1;
+        // No circle is live any more, so brushes of an Init without DeInit may go.
+        DeleteObject(brushes[i]);
+        brushes[i] = CreateSolidBrush(ChannelColors()[i]);
+    }
+}
+
+SV_EXPORT void BLKHOLE_ASSIGNCOLORS(int16_t selector) {
+    AssignChannelColors(selector);
+}
+
+SV_EXPORT void BLKHOLE_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
+    Area() = {width, height};
+    centreX = static_cast<int16_t>(width / 2);
+    centreY = static_cast<int16_t>(height / 2);
+}
+
+SV_EXPORT int16_t BLKHOLE_KEY(int16_t argument) {
+    const int selector = KeySelector(argument);
+    switch (KeyCode(argument)) {
+        case 0x71:
+            ToggleChannelFlag(selector, eraseToggle);
+            return 1;
+        case 0x72:
+            StepChannelValue(selector, Spin().data(), -1, 1, 60);
+            return 1;
+        case 0x73:
+            StepChannelValue(selector, Spin().data(), 1, 1, 60);
+            return 1;
+        case 0x74:
+            StepChannelValue(selector, ObjectSize().data(), -1, 5, 60);
+            return 1;
+        case 0x75:
+            StepChannelValue(selector, ObjectSize().data(), 1, 5, 60);
+            return 1;
+        case 0x76:
+            StepChannelValue(selector, Gravity().data(), -1, 1, 60);
+            return 1;
+        case 0x77:
+            StepChannelValue(selector, Gravity().data(), 1, 1, 60);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+SV_EXPORT void BLKHOLE_IDLE(int16_t dcWord) {
+    const DcHandle dc = ToDc(dcWord);
+    SetROP2(dc, R2_XORPEN);
+    const ChannelValues& spin = Spin();
+    const ChannelValues& gravity = Gravity();
+    NoteSlotTable& slots = SharedNoteSlots();
+    for (int channel = 0; channel < kChannels; ++channel) {
+        for (NoteSlot& slot : slots.slots[channel]) {
+            if (slot.words[NoteSlot::kActive] != 1) {
+                continue;
+            }
+            if (eraseToggle[channel] == 1) {
+                DrawCircle(dc, slot);
+            }
+            // 16-bit words: an angle past 32767 wraps negative, which the degree table
+            // reads by its absolute value.
+            const auto radius = static_cast<int16_t>(slot.words[kRadius] - gravity[channel]);
+            const auto angle = static_cast<int16_t>(slot.words[kAngle] + spin[channel]);
+            PlaceAt(slot, radius, angle);
+            if (radius < kEventHorizon) {
+                slot.words[NoteSlot::kActive] = 0;
+            } else {
+                DrawCircle(dc, slot);
+            }
+        }
+    }
+}
+
+SV_EXPORT void BLKHOLE_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
+    if (!IsSlotIndex(channel, note)) {
+        return;
+    }
+    NoteSlot& slot = SharedNoteSlots().At(channel, note);
+    if (slot.IsActive()) {
+        return;
+    }
+    int16_t radius = 0;
+    int16_t angle = 0;
+    StartingPoint(channel, note, radius, angle);
+    slot.words[NoteSlot::kActive] = 1;
+    PlaceAt(slot, radius, angle);
+    slot.words[kSize] = ObjectSize()[channel];
+    slot.SetSlotObject(brushes[ChannelColorSlot()[channel]]);
+    const DcHandle dc = ToDc(dcWord);
+    SetROP2(dc, R2_XORPEN);
+    DrawCircle(dc, slot);
+}
+
+// A note's end does not stop its circle: it falls in by itself.
+SV_EXPORT void BLKHOLE_NOTEOFF(int16_t, int16_t, int16_t) {}
+
+SV_EXPORT void BLKHOLE_ALLNOTESOFF(int16_t) {
+    SharedNoteSlots().ClearActive();
+}
+
+SV_EXPORT void BLKHOLE_DEINIT() {
+    for (GdiHandle& brush : brushes) {
+        DeleteObject(brush);
+        brush = 0;
+    }
+}
