@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 #include "smf/MidiFileReader.h"
@@ -174,6 +175,29 @@ TEST_F(PlayerOpenTest, StartWithoutASongQueuesTheEndOfSongAndArmsNoTimer) {
     EXPECT_EQ(clock_->PendingCount(), 0);
 }
 
+// Every file of the corpus either opens and plays to its end (rewound, silent, the end-of-song
+// message queued) or is refused as not usable.
+TEST_F(PlayerOpenTest, EveryCorpusFileOpensAndPlaysOrIsRefused) {
+    int played = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(SV_MIDI_CORPUS)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        const int16_t result = player().MP_OPEN(1, 0, entry.path().c_str());
+        if (result != 0) {
+            EXPECT_EQ(result, -3);
+            continue;
+        }
+        player().MP_START();
+        RunToTheEnd();
+        EXPECT_EQ(capture_->SoundingNoteCount(), 0);
+        EXPECT_EQ(player().MP_GETMIDIMSG(), kEndOfSongMessage);
+        ++played;
+    }
+    EXPECT_GT(played, 30);
+}
+
 // The player's reader is its own: the program's copy (this test's) keeps its handlers and is
 // not called while the player reads a song, and the library exports nothing but MP_*.
 TEST(PlayerLibraryBoundary, ReaderCopiesStayApartAndOnlyMpExportsLeave) {
@@ -208,10 +232,17 @@ TEST(PlayerLibraryBoundary, ReaderCopiesStayApartAndOnlyMpExportsLeave) {
         }
     }
     ASSERT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(exported.size(), 18u);
+    // The linker's own section markers (some builds export them) carry no code or state.
+    const std::set<std::string> linkerMarkers = {"__bss_start", "_edata", "_end", "_init", "_fini"};
+    int mpExports = 0;
     for (const std::string& name : exported) {
-        EXPECT_EQ(name.rfind("MP_", 0), 0u) << name << " leaves the library";
+        if (name.rfind("MP_", 0) == 0) {
+            ++mpExports;
+        } else {
+            EXPECT_EQ(linkerMarkers.count(name), 1u) << name << " leaves the library";
+        }
     }
+    EXPECT_EQ(mpExports, 18);
 }
 
 }  // namespace
