@@ -66,7 +66,8 @@ int CountingFetch() {
         EndWithError("premature EOF");
         return kEndOfInput;
     }
-    --Mf_chunkleft;
+    // A chunk length above 2^31 starts negative; the count wraps as 32-bit arithmetic does.
+    Mf_chunkleft = static_cast<int32_t>(static_cast<uint32_t>(Mf_chunkleft) - 1u);
     return c;
 }
 
