@@ -18,6 +18,7 @@
 // shape of its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,13 +33,23 @@ constexpr Colour Rgb(uint8_t red, uint8_t green, uint8_t blue) {
     return static_cast<Colour>(red) | (static_cast<Colour>(green) << 8) |
            (static_cast<Colour>(blue) << 16);
 }
-constexpr uint8_t RedOf(Colour c) { return static_cast<uint8_t>(c); }
-constexpr uint8_t GreenOf(Colour c) { return static_cast<uint8_t>(c >> 8); }
-constexpr uint8_t BlueOf(Colour c) { return static_cast<uint8_t>(c >> 16); }
+constexpr uint8_t RedOf(Colour c) {
+    return static_cast<uint8_t>(c);
+}
+constexpr uint8_t GreenOf(Colour c) {
+    return static_cast<uint8_t>(c >> 8);
+}
+constexpr uint8_t BlueOf(Colour c) {
+    return static_cast<uint8_t>(c >> 16);
+}
 
 // A colour that names entry `index` of the palette selected into the device context.
-constexpr Colour PALETTEINDEX(uint16_t index) { return 0x01000000u | index; }
-constexpr bool IsPaletteIndex(Colour c) { return (c >> 24) == 0x01; }
+constexpr Colour PALETTEINDEX(uint16_t index) {
+    return 0x01000000u | index;
+}
+constexpr bool IsPaletteIndex(Colour c) {
+    return (c >> 24) == 0x01;
+}
 
 // Raster operations (SetROP2).
 inline constexpr int R2_COPYPEN = 13;
@@ -81,7 +92,7 @@ struct PaletteEntry {
 // The pixels a device context draws on. Owned by whoever creates it (a window, a test, the
 // offline renderer); it must outlive every device context made on it.
 class SV_PLATFORM_API Framebuffer {
-public:
+  public:
     Framebuffer(int width, int height);
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -92,15 +103,18 @@ public:
     void Resize(int width, int height);
     void Fill(uint32_t pixel);
     // The palette that palette-index pixels are shown through (last RealizePalette on a
-    // device context of this framebuffer); DEFAULT_PALETTE's handle until then.
-    GdiHandle RealisedPalette() const { return realisedPalette_; }
-    void SetRealisedPalette(GdiHandle palette) { realisedPalette_ = palette; }
+    // device context of this framebuffer); DEFAULT_PALETTE's handle until then, and again
+    // once the realised palette has been deleted (a reused handle never stands in for it).
+    GdiHandle RealisedPalette() const;
+    // Ignored unless `palette` names a live palette.
+    void SetRealisedPalette(GdiHandle palette);
 
-private:
+  private:
     int width_;
     int height_;
     std::vector<uint32_t> pixels_;
     GdiHandle realisedPalette_;
+    uint64_t realisedSerial_;  // identity of the object realisedPalette_ named when realised
 };
 
 // Converts the framebuffer into 0xFFRRGGBB pixels (QImage::Format_RGB32 / ARGB32 layout) for
@@ -179,7 +193,7 @@ struct DrawCall {
 };
 
 class DrawRecorder {
-public:
+  public:
     virtual ~DrawRecorder() = default;
     virtual void OnDraw(DcHandle dc, const DrawCall& call) = 0;
 };
