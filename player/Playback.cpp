@@ -45,11 +45,12 @@ void EndTimerChain() {
     }
 }
 
-void SendEvent(const PlayEvent& e) {
+// Sends one event; returns whether it put a note into the queue.
+bool SendEvent(const PlayEvent& e) {
     PlayerState& player = Player();
     if (e.status == kTempoStatus) {
         player.tempo.store(TempoOf(e));
-        return;
+        return false;
     }
     ChannelState& channel = player.channels[e.channel & 0x0F];
     int16_t transpose = channel.transpose.load(std::memory_order_relaxed);
@@ -71,10 +72,9 @@ void SendEvent(const PlayEvent& e) {
         midiOutShortMsg(player.device, message);
     }
     // A muted channel still feeds the pictures.
-    if (IsNote(e.status) &&
-        ((player.noteMask.load(std::memory_order_relaxed) >> e.channel) & 1) != 0) {
-        QueueMessage(message);
-    }
+    return IsNote(e.status) &&
+           ((player.noteMask.load(std::memory_order_relaxed) >> e.channel) & 1) != 0 &&
+           player.queue.Put(message);
 }
 
 void EndOfSong() {
@@ -90,6 +90,7 @@ void PlaybackTimerFired(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
         return;  // fired after a stop
     }
     insideCallback = true;
+    bool queued = false;
     PlayEvent* e = player.current.load();
     while (e != nullptr) {
         const int32_t currentTime = player.currentTime.load(std::memory_order_relaxed);
@@ -101,14 +102,17 @@ void PlaybackTimerFired(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
             const uint32_t delay = player.schedule.NextDelay(ticks, player.tempo.load());
             player.timer.store(
                 timeSetEvent(delay, kResolutionMs, PlaybackTimerFired, 0, TIME_ONESHOT));
-            insideCallback = false;
-            return;
+            break;
         }
-        SendEvent(*e);
+        queued = SendEvent(*e) || queued;
         e = e->next;
         player.current.store(e);
     }
-    EndOfSong();
+    if (e == nullptr) {
+        EndOfSong();  // wakes the main loop itself
+    } else if (queued) {
+        WakeMainLoop();  // once for the whole group
+    }
     insideCallback = false;
 }
 
