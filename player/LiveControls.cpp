@@ -14,8 +14,6 @@ namespace {
 
 constexpr int16_t kHighestTranspose = 24;
 constexpr uint8_t kChannelVolume = 7;
-constexpr uint8_t kAllNotesOff = 123;
-constexpr uint8_t kSustainPedal = 64;
 
 bool IsChannel(int16_t channel) {
     return channel >= 0 && channel < 16;
@@ -24,6 +22,13 @@ bool IsChannel(int16_t channel) {
 // The fields are 16-bit: the sum wraps as 16-bit arithmetic does before it is held in range.
 int16_t Add16(int16_t value, int32_t delta) {
     return static_cast<int16_t>(value + delta);
+}
+
+// field += delta, held within 0..127; returns the new value.
+uint8_t AddWithin7Bits(std::atomic<int16_t>& field, int16_t delta) {
+    const int16_t value = std::clamp<int16_t>(Add16(field.load(), delta), 0, 127);
+    field.store(value);
+    return static_cast<uint8_t>(value);
 }
 
 }  // namespace
@@ -47,9 +52,7 @@ void MP_TOGGLEMUTE(int16_t channel) {
         return;
     }
     muted.store(1);
-    const auto c = static_cast<uint8_t>(channel);
-    midiOutShortMsg(player.device, sv::PackMessage(0xB0, c, sv::kAllNotesOff, 0));
-    midiOutShortMsg(player.device, sv::PackMessage(0xB0, c, sv::kSustainPedal, 0));
+    sv::SilenceChannel(static_cast<uint8_t>(channel));
     midiOutReset(player.device);
 }
 
@@ -68,12 +71,9 @@ uint16_t MP_CHANGEVOLUME(int16_t channel, int16_t delta) {
         return sv::MMSYSERR_ERROR;
     }
     sv::PlayerState& player = Player();
-    std::atomic<int16_t>& volume = player.channels[channel].volume;
-    const auto value = std::clamp<int16_t>(sv::Add16(volume.load(), delta), 0, 127);
-    volume.store(value);
-    return midiOutShortMsg(player.device,
-                           sv::PackMessage(0xB0, static_cast<uint8_t>(channel), sv::kChannelVolume,
-                                           static_cast<uint8_t>(value)));
+    const uint8_t volume = sv::AddWithin7Bits(player.channels[channel].volume, delta);
+    return midiOutShortMsg(player.device, sv::PackMessage(0xB0, static_cast<uint8_t>(channel),
+                                                          sv::kChannelVolume, volume));
 }
 
 uint16_t MP_CHANGEPROGRAM(int16_t channel, int16_t delta) {
@@ -81,11 +81,9 @@ uint16_t MP_CHANGEPROGRAM(int16_t channel, int16_t delta) {
         return sv::MMSYSERR_ERROR;
     }
     sv::PlayerState& player = Player();
-    std::atomic<int16_t>& program = player.channels[channel].program;
-    const auto value = std::clamp<int16_t>(sv::Add16(program.load(), delta), 0, 127);
-    program.store(value);
-    return midiOutShortMsg(player.device, sv::PackMessage(0xC0, static_cast<uint8_t>(channel),
-                                                          static_cast<uint8_t>(value), 0));
+    const uint8_t program = sv::AddWithin7Bits(player.channels[channel].program, delta);
+    return midiOutShortMsg(player.device,
+                           sv::PackMessage(0xC0, static_cast<uint8_t>(channel), program, 0));
 }
 
 int16_t MP_MAPDRUMS(int16_t flag) {

@@ -146,8 +146,7 @@ void StopPlayback() {
         return;
     }
     for (uint8_t channel = 0; channel < 16; ++channel) {
-        midiOutShortMsg(player.device, PackMessage(0xB0, channel, kAllNotesOff, 0));
-        midiOutShortMsg(player.device, PackMessage(0xB0, channel, kSustainPedal, 0));
+        SilenceChannel(channel);
     }
     midiOutReset(player.device);
     player.queue.Empty();
@@ -161,6 +160,12 @@ void RewindPlayback() {
     if (head != nullptr) {
         player.currentTime.store(head->time);
     }
+}
+
+void SilenceChannel(uint8_t channel) {
+    const MidiOutHandle device = Player().device;
+    midiOutShortMsg(device, PackMessage(0xB0, channel, kAllNotesOff, 0));
+    midiOutShortMsg(device, PackMessage(0xB0, channel, kSustainPedal, 0));
 }
 
 void QueueMessage(uint32_t message) {

@@ -25,6 +25,9 @@ void StopPlayback();
 // MP_REWIND: StopPlayback, then the first event becomes current.
 void RewindPlayback();
 
+// All notes off and sustain pedal off on one channel (through the packing rule).
+void SilenceChannel(uint8_t channel);
+
 // Queues a message and wakes the program's main loop to take it.
 void QueueMessage(uint32_t message);
 
