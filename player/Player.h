@@ -1,0 +1,104 @@
+// libsv_play.so: plays one Standard MIDI File at a time on one MIDI output device, on a chain
+// of one-shot timers, and queues every played note for the program to draw.
+//
+// One player per process; all state is the library's own. Every export except MP_EVENT is
+// called from the program's main thread. MP_EVENT runs on the timer service's thread and
+// shares with the main thread only the message queue (one producer, one consumer) and single
+// words (position, tempo, the per-channel settings the live controls write).
+//
+// States: Closed (no song, no device) -> MP_OPEN -> Stopped -> MP_START -> Playing; MP_STOP,
+// MP_REWIND and MP_MOVE go back to Stopped, MP_CLOSE to Closed. The end of the song rewinds to
+// the start, stops and queues the end-of-song message.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Export.h"
+
+namespace sv {
+// Queued when a song ends or MP_START finds nothing to play; its kind 0x1 is never a MIDI
+// status.
+inline constexpr uint32_t kEndOfSongMessage = 0x10;
+}  // namespace sv
+
+// ---- Song and position
+// ---------------------------------------------------------------------------
+
+// Opens MIDI output device `port` (0xFFFF: the mapper) and reads the song at `file` (read only
+// during the call) into memory. Closes a song that was open first. Returns 0 on success, -1
+// when the device cannot be opened, -2 when the file cannot be opened, -3 when the file is not
+// a usable MIDI file (a reader error or no events); after a failure the player is Closed.
+// The first successful device open of the library's life unmutes every channel and resets its
+// controllers and volume; later opens do not. Volume (80), octave and program are reset for
+// every song; mute, tempo, note mask and drum mapping carry over.
+SV_EXPORT int16_t MP_OPEN(uint16_t window, uint16_t port, const char* file);
+
+// Stops, frees the song, closes the device; returns the device's close result (0 = success,
+// non-zero also when no device was open).
+SV_EXPORT uint16_t MP_CLOSE();
+
+// Plays from the current event, the first group 100 ms from now. Does nothing while playing;
+// with no song or past the end it queues the end-of-song message instead.
+SV_EXPORT void MP_START();
+
+// Stops playback: when it returns no timer callback runs or is pending, every channel is
+// silenced, the device is reset and the queue is empty. The position stays.
+SV_EXPORT void MP_STOP();
+
+// MP_STOP, then back to the first event.
+SV_EXPORT void MP_REWIND();
+
+// Stops, then moves by whole seconds of playing time: forward to the first event at least
+// `seconds` ahead (none: past the end, and MP_START will end the song), back (zero or
+// negative) to the first event at least that far behind (or the first event). Tempo changes
+// passed on the way take effect. Playback stays stopped. With no song it does nothing.
+SV_EXPORT void MP_MOVE(int16_t seconds);
+
+// Does nothing.
+SV_EXPORT void MP_SKIP(int16_t first, int16_t second);
+
+// Beats per minute of the current tempo, truncated; held at 32767 for tempos too fast for 16
+// bits.
+SV_EXPORT int16_t MP_GETTEMPO();
+
+// Sets the tempo from beats per minute, from the next gap playback times; the song's next
+// tempo change replaces it. A value of 0 or below names no tempo and is ignored.
+SV_EXPORT void MP_SETTEMPO(int16_t bpm);
+
+// ---- Live controls and the message queue ------------------------------------------------------
+// Channels are 0..15; a call with another channel does nothing (and returns an error where it
+// has a result).
+
+// Only channels whose bit is set copy their notes into the queue. Returns `mask`.
+SV_EXPORT uint16_t MP_CHANNELMASK(uint16_t mask);
+
+// Unmutes a muted channel (nothing is sent), or mutes it: all notes off and sustain off on the
+// channel, then a device reset. A muted channel sends nothing but still feeds the queue.
+SV_EXPORT void MP_TOGGLEMUTE(int16_t channel);
+
+// Shifts the channel by octaves from its next note-on; at most +24 semitones, no lower limit.
+SV_EXPORT void MP_CHANGEOCTAVE(int16_t channel, int16_t octaves);
+
+// Volume += delta, held within 0..127, sent at once as controller 7. Returns the send result.
+SV_EXPORT uint16_t MP_CHANGEVOLUME(int16_t channel, int16_t delta);
+
+// Program += delta, held within 0..127, sent at once. The start value is the channel's last
+// program change in the file. Returns the send result.
+SV_EXPORT uint16_t MP_CHANGEPROGRAM(int16_t channel, int16_t delta);
+
+// Nonzero: everything built for channel 9 goes to channel 15 (sent and queued). Returns `flag`.
+SV_EXPORT int16_t MP_MAPDRUMS(int16_t flag);
+
+// Queues a message (dropped when 500 are waiting). Only while no song plays: the queue has one
+// producer at a time.
+SV_EXPORT void MP_PUTMIDIMSG(uint32_t message);
+
+// The oldest queued message, or 0 when none waits. Main thread only.
+SV_EXPORT uint32_t MP_GETMIDIMSG();
+
+// ---- Timer callback ----------------------------------------------------------------------------
+
+// The playback timer's callback; its arguments are ignored. Exported for symmetry with the
+// timer interface; the program never calls it.
+SV_EXPORT void MP_EVENT(uint32_t timerId, uint32_t message, uintptr_t user, uintptr_t param1,
+                        uintptr_t param2);
