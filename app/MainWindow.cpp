@@ -2,7 +2,10 @@
 
 #include <ctime>
 
+#include "app/ControlBar.h"
 #include "app/GeneratorProxy.h"
+#include "app/KeyCommands.h"
+#include "app/Keystrokes.h"
 #include "app/LibraryDiscovery.h"
 #include "app/Playback.h"
 #include "app/Program.h"

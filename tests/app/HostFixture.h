@@ -16,6 +16,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "platform/Dialogs.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/Window.h"
 
 namespace svtest {
