@@ -17,6 +17,13 @@
 #include "platform/Gui.h"
 #include "platform/Window.h"
 
+// Fontconfig, which Qt's fonts use, keeps its caches for the life of the process; under the
+// leak checker they are not ours to report.
+extern "C" __attribute__((visibility("default"), used)) inline const char*
+__lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace svtest {
 
 // Every message that reached a window of the "Recorder" class, in order.
