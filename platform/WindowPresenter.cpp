@@ -55,6 +55,11 @@ void WindowPresenter::SetVisible(bool visible) {
     if (visible) {
         show();
         RaiseWindow(*this);
+        // Showing a window activates it, as on the desktop; an owned window never takes the
+        // keyboard.
+        if (focusPolicy() != Qt::NoFocus) {
+            activateWindow();
+        }
     } else {
         hide();
     }

@@ -66,38 +66,55 @@ class MainLoopModalTest : public ::testing::Test {
     }
 };
 
-TEST_F(MainLoopModalTest, SleepsInTheToolkitAndWakesAtOnce) {
+TEST_F(MainLoopModalTest, WakesAtOnceFromTheToolkitsSleep) {
     FakeQueue queue;
     std::atomic<int64_t> pushedAt{0};
     std::vector<Clock::duration> latencies;
     sv::MainLoopOptions options;
-    options.idleRate = 1;
+    options.idleRate = 1;  // without the wake-up a note would wait up to a second
     options.step = [&](bool) {
         if (!queue.Take()) {
             return false;
         }
         latencies.push_back(Clock::now().time_since_epoch() - Clock::duration(pushedAt.load()));
-        if (latencies.size() == 4) {
+        if (latencies.size() == 5) {
             sv::PostQuitMessage(0);
         }
         return true;
     };
     std::thread player([&] {
-        for (int i = 0; i < 4; ++i) {
-            std::this_thread::sleep_for(200ms);
+        for (int i = 0; i < 5; ++i) {
+            std::this_thread::sleep_for(150ms);
             pushedAt = Clock::now().time_since_epoch().count();
             queue.Push(i);
         }
     });
+    sv::RunMainLoop(options);
+    player.join();
+    ASSERT_EQ(latencies.size(), 5u);
+    std::sort(latencies.begin(), latencies.end());
+    EXPECT_LT(latencies[2], 300ms);  // the median
+}
+
+TEST_F(MainLoopModalTest, KeepsTheIdleRateSleepingInTheToolkit) {
+    constexpr int kRate = 40;
+    int idleSteps = 0;
+    const Clock::time_point start = Clock::now();
+    sv::MainLoopOptions options;
+    options.idleRate = kRate;
+    options.step = [&](bool idleDue) {
+        idleSteps += idleDue ? 1 : 0;
+        if (Clock::now() - start >= 1s) {
+            sv::PostQuitMessage(0);
+        }
+        return false;
+    };
     const double cpuBefore = CpuSeconds();
-    const Clock::time_point wallBefore = Clock::now();
     sv::RunMainLoop(options);
     const double cpu = CpuSeconds() - cpuBefore;
-    const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
-    player.join();
-    ASSERT_EQ(latencies.size(), 4u);
-    std::sort(latencies.begin(), latencies.end());
-    EXPECT_LT(latencies[2], 300ms);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_GE(idleSteps, kRate / 2);
+    EXPECT_LE(idleSteps, kRate * 2);
     EXPECT_LT(cpu, 0.25 * wall) << "cpu " << cpu << " s in " << wall << " s";
 }
 

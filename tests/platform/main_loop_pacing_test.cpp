@@ -180,6 +180,33 @@ TEST_F(MainLoopPacingTest, AStalledLoopDoesNotBurstIdleSteps) {
     EXPECT_LE(burst, 8);
 }
 
+// A timer whose handler outlasts its period is due again at once; the show must still step.
+TEST_F(MainLoopPacingTest, ABusyTimerDoesNotStarveTheSteps) {
+    ASSERT_TRUE(sv::RegisterWindowClass(
+        "SlowTimer", [](sv::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
+            if (m == sv::WM_TIMER) {
+                std::this_thread::sleep_for(3ms);
+            }
+            return sv::DefWindowProc(w, m, wp, lp);
+        }));
+    sv::WindowHandle slow = sv::CreateAppWindow("SlowTimer", "slow");
+    sv::SetTimer(slow, 1, 1);
+    int idleSteps = 0;
+    const Clock::time_point start = Clock::now();
+    sv::MainLoopOptions options;
+    options.idleRate = 50;
+    options.step = [&](bool idleDue) {
+        idleSteps += idleDue ? 1 : 0;
+        if (Clock::now() - start > 600ms) {
+            sv::PostQuitMessage(0);
+        }
+        return false;
+    };
+    sv::RunMainLoop(options);
+    sv::DestroyWindow(slow);
+    EXPECT_GE(idleSteps, 5);
+}
+
 TEST_F(MainLoopPacingTest, WakeMainLoopEndsTheSleepAtOnce) {
     FakeQueue queue;
     std::atomic<int64_t> pushedAt{0};
