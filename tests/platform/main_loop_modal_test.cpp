@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "WindowTestSupport.h"
@@ -19,31 +19,29 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// Stands in for the player's queue; each item remembers when it was queued.
 class FakeQueue {
   public:
-    void Push(int value) {
+    void Push() {
         {
             std::lock_guard lock(mutex_);
-            items_.push_back(value);
+            items_.push_back(Clock::now());
         }
         sv::WakeMainLoop();
     }
-    bool Take() {
+    std::optional<Clock::time_point> Take() {
         std::lock_guard lock(mutex_);
         if (items_.empty()) {
-            return false;
+            return std::nullopt;
         }
+        const Clock::time_point queuedAt = items_.front();
         items_.pop_front();
-        return true;
-    }
-    size_t Size() {
-        std::lock_guard lock(mutex_);
-        return items_.size();
+        return queuedAt;
     }
 
   private:
     std::mutex mutex_;
-    std::deque<int> items_;
+    std::deque<Clock::time_point> items_;
 };
 
 double CpuSeconds() {
@@ -68,15 +66,15 @@ class MainLoopModalTest : public ::testing::Test {
 
 TEST_F(MainLoopModalTest, WakesAtOnceFromTheToolkitsSleep) {
     FakeQueue queue;
-    std::atomic<int64_t> pushedAt{0};
     std::vector<Clock::duration> latencies;
     sv::MainLoopOptions options;
     options.idleRate = 1;  // without the wake-up a note would wait up to a second
     options.step = [&](bool) {
-        if (!queue.Take()) {
+        const std::optional<Clock::time_point> queuedAt = queue.Take();
+        if (!queuedAt) {
             return false;
         }
-        latencies.push_back(Clock::now().time_since_epoch() - Clock::duration(pushedAt.load()));
+        latencies.push_back(Clock::now() - *queuedAt);
         if (latencies.size() == 5) {
             sv::PostQuitMessage(0);
         }
@@ -85,8 +83,7 @@ TEST_F(MainLoopModalTest, WakesAtOnceFromTheToolkitsSleep) {
     std::thread player([&] {
         for (int i = 0; i < 5; ++i) {
             std::this_thread::sleep_for(150ms);
-            pushedAt = Clock::now().time_since_epoch().count();
-            queue.Push(i);
+            queue.Push();
         }
     });
     sv::RunMainLoop(options);
@@ -177,7 +174,7 @@ TEST_F(MainLoopModalTest, NoStepsWhileADialogRuns) {
         // While the dialog is up: the player queues notes, someone posts, a timer ticks.
         player = std::thread([&] {
             for (int i = 0; i < 5; ++i) {
-                state.queue.Push(i);
+                state.queue.Push();
                 sv::PostMessage(state.window, sv::WM_USER + 1, static_cast<uintptr_t>(i), 0);
                 std::this_thread::sleep_for(20ms);
             }

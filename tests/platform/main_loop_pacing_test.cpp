@@ -21,26 +21,30 @@ using Clock = std::chrono::steady_clock;
 // Stands in for the player's queue: another thread pushes, the step takes.
 class FakeQueue {
   public:
+    struct Item {
+        int value;
+        Clock::time_point queuedAt;
+    };
     void Push(int value) {
         {
             std::lock_guard lock(mutex_);
-            items_.push_back(value);
+            items_.push_back(Item{value, Clock::now()});
         }
         sv::WakeMainLoop();
     }
-    std::optional<int> Take() {
+    std::optional<Item> Take() {
         std::lock_guard lock(mutex_);
         if (items_.empty()) {
             return std::nullopt;
         }
-        int value = items_.front();
+        const Item item = items_.front();
         items_.pop_front();
-        return value;
+        return item;
     }
 
   private:
     std::mutex mutex_;
-    std::deque<int> items_;
+    std::deque<Item> items_;
 };
 
 double CpuSeconds() {
@@ -77,11 +81,11 @@ TEST_F(MainLoopPacingTest, WindowMessagesComeBeforeEachStep) {
     options.idleRate = 1000;
     options.step = [&](bool) {
         const size_t dispatched = svtest::Received().size();
-        if (std::optional<int> item = queue.Take()) {
-            order.push_back("step " + std::to_string(*item) + " after " +
+        if (std::optional<FakeQueue::Item> item = queue.Take()) {
+            order.push_back("step " + std::to_string(item->value) + " after " +
                             std::to_string(dispatched) + " messages");
             // A message posted by a step is handled before the next step.
-            sv::PostMessage(window_, sv::WM_USER, static_cast<uintptr_t>(*item), 0);
+            sv::PostMessage(window_, sv::WM_USER, static_cast<uintptr_t>(item->value), 0);
             return true;
         }
         sv::PostQuitMessage(5);
@@ -209,13 +213,12 @@ TEST_F(MainLoopPacingTest, ABusyTimerDoesNotStarveTheSteps) {
 
 TEST_F(MainLoopPacingTest, WakeMainLoopEndsTheSleepAtOnce) {
     FakeQueue queue;
-    std::atomic<int64_t> pushedAt{0};
     std::vector<Clock::duration> latencies;
     sv::MainLoopOptions options;
     options.idleRate = 1;  // a sleeping loop would otherwise wait up to a second
     options.step = [&](bool) {
-        if (queue.Take()) {
-            latencies.push_back(Clock::now().time_since_epoch() - Clock::duration(pushedAt.load()));
+        if (std::optional<FakeQueue::Item> item = queue.Take()) {
+            latencies.push_back(Clock::now() - item->queuedAt);
             if (latencies.size() == 3) {
                 sv::PostQuitMessage(0);
             }
@@ -226,7 +229,6 @@ TEST_F(MainLoopPacingTest, WakeMainLoopEndsTheSleepAtOnce) {
     std::thread player([&] {
         for (int i = 0; i < 3; ++i) {
             std::this_thread::sleep_for(150ms);
-            pushedAt = Clock::now().time_since_epoch().count();
             queue.Push(i);
         }
     });
