@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -64,6 +65,13 @@ inline std::optional<int> DispatchAll() {
         sv::DispatchMessage(message);
     }
     return std::nullopt;
+}
+
+// CPU time the process has used, in seconds (to tell sleeping from spinning).
+inline double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Starts the GUI once per test program, on Qt's offscreen platform unless told otherwise.

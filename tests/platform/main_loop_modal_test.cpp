@@ -2,7 +2,6 @@
 // step of the show runs while a modal dialog is open, though window messages and timers of
 // other windows still do.
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <deque>
 #include <mutex>
@@ -43,12 +42,6 @@ class FakeQueue {
     std::mutex mutex_;
     std::deque<Clock::time_point> items_;
 };
-
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 class MainLoopModalTest : public ::testing::Test {
   protected:
@@ -106,9 +99,9 @@ TEST_F(MainLoopModalTest, KeepsTheIdleRateSleepingInTheToolkit) {
         }
         return false;
     };
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = svtest::CpuSeconds();
     sv::RunMainLoop(options);
-    const double cpu = CpuSeconds() - cpuBefore;
+    const double cpu = svtest::CpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_GE(idleSteps, kRate / 2);
     EXPECT_LE(idleSteps, kRate * 2);

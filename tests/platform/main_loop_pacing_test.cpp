@@ -2,7 +2,6 @@
 // back, idle steps at the idle rate, sleeping in between and waking at once when told.
 // Bounds are loose: the machine is shared and may pause a thread for 200 ms.
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <atomic>
 #include <deque>
@@ -46,12 +45,6 @@ class FakeQueue {
     std::mutex mutex_;
     std::deque<Item> items_;
 };
-
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 class MainLoopPacingTest : public ::testing::Test {
   protected:
@@ -145,10 +138,10 @@ TEST_F(MainLoopPacingTest, IdleStepsKeepTheIdleRateAndTheLoopSleeps) {
         }
         return false;
     };
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = svtest::CpuSeconds();
     const Clock::time_point wallBefore = Clock::now();
     sv::RunMainLoop(options);
-    const double cpu = CpuSeconds() - cpuBefore;
+    const double cpu = svtest::CpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
     EXPECT_GE(idleSteps, kRate / 2);
     EXPECT_LE(idleSteps, kRate * 2);
