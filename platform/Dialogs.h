@@ -43,28 +43,31 @@ using DialogProc = intptr_t (*)(WindowHandle dialog, uint32_t message, uintptr_t
                                 intptr_t lParam);
 
 enum class ControlKind {
-    Static,       // text; style: align
+    Static,       // text; CS_CENTER centres it; "&&" shows one "&"
     GroupBox,     // a shaded frame, decoration only
-    PushButton,   // DefaultButton style makes it the Enter button
+    PushButton,   // CS_DEFAULT makes it the Enter button
     CheckBox,     // automatic
-    RadioButton,  // automatic; a GroupStart control starts a new group
-    Edit,         // single-line unless MultiLine
-    ListBox,      // reports LBN_SELCHANGE
-    ComboBox,     // drop-down list; reports CBN_SELCHANGE
+    RadioButton,  // automatic; groups run from one CS_GROUP control to the next
+    Edit,         // single-line unless CS_MULTILINE
+    ListBox,      // reports LBN_SELCHANGE (the user's choice only)
+    ComboBox,     // drop-down list; reports CBN_SELCHANGE (the user's choice only)
     HScrollBar,
     Icon,  // shows the program icon
 };
 
 // Style bits of a dialog control.
-inline constexpr uint32_t CS_CENTER = 0x0001;       // centred text
-inline constexpr uint32_t CS_DISABLED = 0x0002;     // created disabled
-inline constexpr uint32_t CS_MULTILINE = 0x0004;    // edit: several lines, word wrap
-inline constexpr uint32_t CS_READONLY = 0x0008;     // edit
-inline constexpr uint32_t CS_DEFAULT = 0x0010;      // push button: the default button
-inline constexpr uint32_t CS_GROUP = 0x0020;        // starts a group of radio buttons
-inline constexpr uint32_t CS_HIDDEN = 0x0040;       // created hidden
-inline constexpr uint32_t CS_COLOURITEMS = 0x0080;  // combo box: items are colour swatches
-inline constexpr uint32_t CS_VSCROLL = 0x0100;      // list box / edit: vertical scroll bar
+inline constexpr uint32_t CS_CENTER = 0x0001;     // centred text
+inline constexpr uint32_t CS_DISABLED = 0x0002;   // created disabled
+inline constexpr uint32_t CS_MULTILINE = 0x0004;  // edit: several lines, word wrap
+inline constexpr uint32_t CS_READONLY = 0x0008;   // edit
+inline constexpr uint32_t CS_DEFAULT = 0x0010;    // push button: the default button
+inline constexpr uint32_t CS_GROUP = 0x0020;      // starts a group of radio buttons
+inline constexpr uint32_t CS_HIDDEN = 0x0040;     // created hidden
+// Combo box: items are colour swatches. An item's data (ListSetItemData) is its colour
+// (0x00BBGGRR), drawn as the item's icon, so the closed box shows the chosen colour too. The
+// platform draws them: no WM_DRAWITEM reaches the procedure.
+inline constexpr uint32_t CS_COLOURITEMS = 0x0080;
+inline constexpr uint32_t CS_VSCROLL = 0x0100;  // list box / edit: vertical scroll bar
 
 struct DialogControl {
     int id = -1;  // -1 for controls the procedure never addresses

@@ -32,13 +32,19 @@ class SvApplication final : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override {
         // Events reach the window object first and then the widget: track them once, at
         // the widget.
-        if (receiver->isWidgetType() && dynamic_cast<WindowPresenter*>(receiver) == nullptr) {
+        if (IsInput(event->type()) && receiver->isWidgetType() &&
+            dynamic_cast<WindowPresenter*>(receiver) == nullptr) {
             Track(event);
         }
         return QApplication::notify(receiver, event);
     }
 
   private:
+    static bool IsInput(QEvent::Type type) {
+        return type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+               type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
+    }
+
     static void Track(QEvent* event) {
         switch (event->type()) {
             case QEvent::KeyPress:

@@ -21,6 +21,11 @@ namespace {
 // full queue in the same way.
 constexpr size_t kMaxPostedMessages = 10000;
 
+// A pump hands control back after this long even when messages keep coming (a timer whose
+// handler outlasts its period is due again at once): the toolkit's events and the show's
+// steps must not starve.
+constexpr std::chrono::milliseconds kMaxPumpTime{50};
+
 struct PostedQueue {
     std::mutex mutex;
     std::deque<Message> messages;
@@ -86,6 +91,7 @@ std::optional<int> PumpWindowMessages(const std::function<bool()>& stop) {
     if (GuiServices* gui = Gui()) {
         gui->ProcessEvents();
     }
+    const auto giveUpAt = std::chrono::steady_clock::now() + kMaxPumpTime;
     Message message;
     while (!(stop && stop()) && PeekMessage(&message)) {
         if (message.id == WM_QUIT) {
@@ -93,6 +99,10 @@ std::optional<int> PumpWindowMessages(const std::function<bool()>& stop) {
         }
         DispatchMessage(message);
         NoteDrawingOnOpenDcs();
+        if (std::chrono::steady_clock::now() >= giveUpAt) {
+            WakeMainLoop();  // the rest is handled on the next pass, without sleeping
+            break;
+        }
     }
     return std::nullopt;
 }

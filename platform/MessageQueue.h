@@ -15,8 +15,8 @@ void RepostQuit(int exitCode);
 // Number of posted messages waiting (tests, diagnostics).
 size_t PostedMessageCount();
 
-// Handles the toolkit's pending input events, then every waiting window message, until the
-// queue is empty or `stop` says so. Returns the exit code when WM_QUIT came out (it is not
+// Handles the toolkit's pending input events, then the waiting window messages, until the
+// queue is empty, `stop` says so or 50 ms have passed. Returns the exit code when WM_QUIT came out (it is not
 // dispatched). User-interface thread only.
 std::optional<int> PumpWindowMessages(const std::function<bool()>& stop = {});
 

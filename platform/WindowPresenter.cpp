@@ -53,8 +53,17 @@ WindowPresenter::~WindowPresenter() = default;
 
 void WindowPresenter::SetVisible(bool visible) {
     if (visible) {
-        show();
+        if (isMinimized()) {
+            showNormal();
+        } else {
+            show();
+        }
         RaiseWindow(*this);
+        // Showing a window activates it, as on the desktop; an owned window never takes the
+        // keyboard.
+        if (focusPolicy() != Qt::NoFocus) {
+            activateWindow();
+        }
     } else {
         hide();
     }
@@ -216,6 +225,23 @@ void WindowPresenter::mousePressEvent(QMouseEvent* event) {
 void WindowPresenter::mouseReleaseEvent(QMouseEvent* event) {
     PostMouse(WM_LBUTTONUP, event);
     event->accept();
+}
+
+void WindowPresenter::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || handle_ == 0) {
+        return;
+    }
+    // The user may restore a minimised window from the desktop: it is painted afresh then.
+    WindowRecord* record = FindWindow(handle_);
+    if (record == nullptr) {
+        return;
+    }
+    const bool wasMinimised = record->minimised;
+    record->minimised = isMinimized();
+    if (wasMinimised && !record->minimised) {
+        InvalidateWindow(handle_, true);
+    }
 }
 
 void WindowPresenter::closeEvent(QCloseEvent* event) {

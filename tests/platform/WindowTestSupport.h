@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +17,13 @@
 
 #include "platform/Gui.h"
 #include "platform/Window.h"
+
+// Fontconfig, which Qt's fonts use, keeps its caches for the life of the process; under the
+// leak checker they are not ours to report.
+extern "C" __attribute__((visibility("default"), used)) inline const char*
+__lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace svtest {
 
@@ -57,6 +65,13 @@ inline std::optional<int> DispatchAll() {
         sv::DispatchMessage(message);
     }
     return std::nullopt;
+}
+
+// CPU time the process has used, in seconds (to tell sleeping from spinning).
+inline double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Starts the GUI once per test program, on Qt's offscreen platform unless told otherwise.

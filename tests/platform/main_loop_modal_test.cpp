@@ -2,11 +2,10 @@
 // step of the show runs while a modal dialog is open, though window messages and timers of
 // other windows still do.
 #include <gtest/gtest.h>
-#include <time.h>
 
-#include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "WindowTestSupport.h"
@@ -19,38 +18,30 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// Stands in for the player's queue; each item remembers when it was queued.
 class FakeQueue {
   public:
-    void Push(int value) {
+    void Push() {
         {
             std::lock_guard lock(mutex_);
-            items_.push_back(value);
+            items_.push_back(Clock::now());
         }
         sv::WakeMainLoop();
     }
-    bool Take() {
+    std::optional<Clock::time_point> Take() {
         std::lock_guard lock(mutex_);
         if (items_.empty()) {
-            return false;
+            return std::nullopt;
         }
+        const Clock::time_point queuedAt = items_.front();
         items_.pop_front();
-        return true;
-    }
-    size_t Size() {
-        std::lock_guard lock(mutex_);
-        return items_.size();
+        return queuedAt;
     }
 
   private:
     std::mutex mutex_;
-    std::deque<int> items_;
+    std::deque<Clock::time_point> items_;
 };
-
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 class MainLoopModalTest : public ::testing::Test {
   protected:
@@ -66,38 +57,54 @@ class MainLoopModalTest : public ::testing::Test {
     }
 };
 
-TEST_F(MainLoopModalTest, SleepsInTheToolkitAndWakesAtOnce) {
+TEST_F(MainLoopModalTest, WakesAtOnceFromTheToolkitsSleep) {
     FakeQueue queue;
-    std::atomic<int64_t> pushedAt{0};
     std::vector<Clock::duration> latencies;
     sv::MainLoopOptions options;
-    options.idleRate = 1;
+    options.idleRate = 1;  // without the wake-up a note would wait up to a second
     options.step = [&](bool) {
-        if (!queue.Take()) {
+        const std::optional<Clock::time_point> queuedAt = queue.Take();
+        if (!queuedAt) {
             return false;
         }
-        latencies.push_back(Clock::now().time_since_epoch() - Clock::duration(pushedAt.load()));
-        if (latencies.size() == 4) {
+        latencies.push_back(Clock::now() - *queuedAt);
+        if (latencies.size() == 5) {
             sv::PostQuitMessage(0);
         }
         return true;
     };
     std::thread player([&] {
-        for (int i = 0; i < 4; ++i) {
-            std::this_thread::sleep_for(200ms);
-            pushedAt = Clock::now().time_since_epoch().count();
-            queue.Push(i);
+        for (int i = 0; i < 5; ++i) {
+            std::this_thread::sleep_for(150ms);
+            queue.Push();
         }
     });
-    const double cpuBefore = CpuSeconds();
-    const Clock::time_point wallBefore = Clock::now();
     sv::RunMainLoop(options);
-    const double cpu = CpuSeconds() - cpuBefore;
-    const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
     player.join();
-    ASSERT_EQ(latencies.size(), 4u);
+    ASSERT_EQ(latencies.size(), 5u);
     std::sort(latencies.begin(), latencies.end());
-    EXPECT_LT(latencies[2], 300ms);
+    EXPECT_LT(latencies[2], 300ms);  // the median
+}
+
+TEST_F(MainLoopModalTest, KeepsTheIdleRateSleepingInTheToolkit) {
+    constexpr int kRate = 40;
+    int idleSteps = 0;
+    const Clock::time_point start = Clock::now();
+    sv::MainLoopOptions options;
+    options.idleRate = kRate;
+    options.step = [&](bool idleDue) {
+        idleSteps += idleDue ? 1 : 0;
+        if (Clock::now() - start >= 1s) {
+            sv::PostQuitMessage(0);
+        }
+        return false;
+    };
+    const double cpuBefore = svtest::CpuSeconds();
+    sv::RunMainLoop(options);
+    const double cpu = svtest::CpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_GE(idleSteps, kRate / 2);
+    EXPECT_LE(idleSteps, kRate * 2);
     EXPECT_LT(cpu, 0.25 * wall) << "cpu " << cpu << " s in " << wall << " s";
 }
 
@@ -160,7 +167,7 @@ TEST_F(MainLoopModalTest, NoStepsWhileADialogRuns) {
         // While the dialog is up: the player queues notes, someone posts, a timer ticks.
         player = std::thread([&] {
             for (int i = 0; i < 5; ++i) {
-                state.queue.Push(i);
+                state.queue.Push();
                 sv::PostMessage(state.window, sv::WM_USER + 1, static_cast<uintptr_t>(i), 0);
                 std::this_thread::sleep_for(20ms);
             }

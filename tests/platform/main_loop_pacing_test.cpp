@@ -2,7 +2,6 @@
 // back, idle steps at the idle rate, sleeping in between and waking at once when told.
 // Bounds are loose: the machine is shared and may pause a thread for 200 ms.
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <atomic>
 #include <deque>
@@ -21,33 +20,31 @@ using Clock = std::chrono::steady_clock;
 // Stands in for the player's queue: another thread pushes, the step takes.
 class FakeQueue {
   public:
+    struct Item {
+        int value;
+        Clock::time_point queuedAt;
+    };
     void Push(int value) {
         {
             std::lock_guard lock(mutex_);
-            items_.push_back(value);
+            items_.push_back(Item{value, Clock::now()});
         }
         sv::WakeMainLoop();
     }
-    std::optional<int> Take() {
+    std::optional<Item> Take() {
         std::lock_guard lock(mutex_);
         if (items_.empty()) {
             return std::nullopt;
         }
-        int value = items_.front();
+        const Item item = items_.front();
         items_.pop_front();
-        return value;
+        return item;
     }
 
   private:
     std::mutex mutex_;
-    std::deque<int> items_;
+    std::deque<Item> items_;
 };
-
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 class MainLoopPacingTest : public ::testing::Test {
   protected:
@@ -77,11 +74,11 @@ TEST_F(MainLoopPacingTest, WindowMessagesComeBeforeEachStep) {
     options.idleRate = 1000;
     options.step = [&](bool) {
         const size_t dispatched = svtest::Received().size();
-        if (std::optional<int> item = queue.Take()) {
-            order.push_back("step " + std::to_string(*item) + " after " +
+        if (std::optional<FakeQueue::Item> item = queue.Take()) {
+            order.push_back("step " + std::to_string(item->value) + " after " +
                             std::to_string(dispatched) + " messages");
             // A message posted by a step is handled before the next step.
-            sv::PostMessage(window_, sv::WM_USER, static_cast<uintptr_t>(*item), 0);
+            sv::PostMessage(window_, sv::WM_USER, static_cast<uintptr_t>(item->value), 0);
             return true;
         }
         sv::PostQuitMessage(5);
@@ -141,10 +138,10 @@ TEST_F(MainLoopPacingTest, IdleStepsKeepTheIdleRateAndTheLoopSleeps) {
         }
         return false;
     };
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = svtest::CpuSeconds();
     const Clock::time_point wallBefore = Clock::now();
     sv::RunMainLoop(options);
-    const double cpu = CpuSeconds() - cpuBefore;
+    const double cpu = svtest::CpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
     EXPECT_GE(idleSteps, kRate / 2);
     EXPECT_LE(idleSteps, kRate * 2);
@@ -180,15 +177,41 @@ TEST_F(MainLoopPacingTest, AStalledLoopDoesNotBurstIdleSteps) {
     EXPECT_LE(burst, 8);
 }
 
+// A timer whose handler outlasts its period is due again at once; the show must still step.
+TEST_F(MainLoopPacingTest, ABusyTimerDoesNotStarveTheSteps) {
+    ASSERT_TRUE(sv::RegisterWindowClass(
+        "SlowTimer", [](sv::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
+            if (m == sv::WM_TIMER) {
+                std::this_thread::sleep_for(3ms);
+            }
+            return sv::DefWindowProc(w, m, wp, lp);
+        }));
+    sv::WindowHandle slow = sv::CreateAppWindow("SlowTimer", "slow");
+    sv::SetTimer(slow, 1, 1);
+    int idleSteps = 0;
+    const Clock::time_point start = Clock::now();
+    sv::MainLoopOptions options;
+    options.idleRate = 50;
+    options.step = [&](bool idleDue) {
+        idleSteps += idleDue ? 1 : 0;
+        if (Clock::now() - start > 600ms) {
+            sv::PostQuitMessage(0);
+        }
+        return false;
+    };
+    sv::RunMainLoop(options);
+    sv::DestroyWindow(slow);
+    EXPECT_GE(idleSteps, 5);
+}
+
 TEST_F(MainLoopPacingTest, WakeMainLoopEndsTheSleepAtOnce) {
     FakeQueue queue;
-    std::atomic<int64_t> pushedAt{0};
     std::vector<Clock::duration> latencies;
     sv::MainLoopOptions options;
     options.idleRate = 1;  // a sleeping loop would otherwise wait up to a second
     options.step = [&](bool) {
-        if (queue.Take()) {
-            latencies.push_back(Clock::now().time_since_epoch() - Clock::duration(pushedAt.load()));
+        if (std::optional<FakeQueue::Item> item = queue.Take()) {
+            latencies.push_back(Clock::now() - item->queuedAt);
             if (latencies.size() == 3) {
                 sv::PostQuitMessage(0);
             }
@@ -199,7 +222,6 @@ TEST_F(MainLoopPacingTest, WakeMainLoopEndsTheSleepAtOnce) {
     std::thread player([&] {
         for (int i = 0; i < 3; ++i) {
             std::this_thread::sleep_for(150ms);
-            pushedAt = Clock::now().time_since_epoch().count();
             queue.Push(i);
         }
     });

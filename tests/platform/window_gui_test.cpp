@@ -212,6 +212,18 @@ TEST_F(WindowGuiTest, ClosingTheWidgetAsksTheWindowProcedure) {
     EXPECT_TRUE(watched.isNull());
 }
 
+TEST_F(WindowGuiTest, ARestoredWindowIsPaintedAfresh) {
+    sv::ShowWindow(window_, sv::SW_MINIMIZE);
+    EXPECT_TRUE(widget_->isMinimized());
+    sv::InvalidateWindow(window_, false);
+    sv::Message message;
+    EXPECT_FALSE(sv::PeekMessage(&message)) << "a minimised window is not painted";
+    widget_->showNormal();  // the user restores it from the desktop
+    svtest::DispatchAll();
+    EXPECT_EQ(svtest::ReceivedIds(window_),
+              (std::vector<uint32_t>{sv::WM_PAINT, sv::WM_ERASEBKGND}));
+}
+
 TEST_F(WindowGuiTest, AnOwnedWindowStaysAboveItsOwnerWithoutTakingTheKeyboard) {
     sv::WindowHandle bar = sv::CreateAppWindow(svtest::RecorderClass(), "owned bar", window_);
     QWidget* child = WidgetTitled("owned bar");
