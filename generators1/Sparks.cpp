@@ -75,12 +75,10 @@ void DrawStoredSpark(DcHandle dc, const NoteSlot& slot) {
 int16_t SparkAngle(int16_t direction, float rotation) {
     const float sum = static_cast<float>(direction) + rotation;
     const double whole = std::trunc(static_cast<double>(sum));
-    int32_t degrees = 0;
+    int32_t degrees = INT32_MIN;  // also for a value that is not a number
     if (whole >= 2147483647.0) {
         degrees = INT32_MAX;
-    } else if (whole <= -2147483648.0) {
-        degrees = INT32_MIN;
-    } else {
+    } else if (whole > -2147483648.0) {
         degrees = static_cast<int32_t>(whole);
     }
     return static_cast<int16_t>(degrees);
