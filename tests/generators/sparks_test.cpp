@@ -146,6 +146,14 @@ TEST_F(SparksTest, RotationIsA32BitFloatThatWrapsOnlyAbove360) {
     EXPECT_EQ(State().rotation, expected);
     Idle();
     EXPECT_EQ(State().rotation, 0.0f);
+    // Exactly 360.0 is not above it.
+    State().rotation = 359.5f;
+    State().rotationSpeed = 0.5f;
+    Idle();
+    EXPECT_EQ(State().rotation, 360.0f);
+    Idle();
+    EXPECT_EQ(State().rotation, 0.0f);
+    State().rotationSpeed = 0.1f;
 
     // The wrapping step's sparks use 0.0; the step before uses the full angle.
     struct Case {
