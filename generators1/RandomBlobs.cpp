@@ -10,6 +10,7 @@
 
 #include "generators1/ChannelBrushes.h"
 #include "generators1/Generators1.h"
+#include "generators1/GrowthClock.h"
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/ChannelKeys.h"
@@ -30,8 +31,6 @@ constexpr int kY = 2;
 constexpr int kWidth = 3;
 constexpr int kHeight = 4;
 
-// A channel grows once its step counter has reached this, i.e. on every 101st idle step.
-constexpr int16_t kGrowthPeriod = 100;
 // Notes from this one up land in the right half of the area.
 constexpr int kMiddleNote = 60;
 
@@ -151,15 +150,9 @@ SV_EXPORT void BLOBS_IDLE(int16_t dcWord) {
     SetROP2(dc, R2_XORPEN);
     const ChannelValues& sizeInc = SizeInc();
     for (int channel = 0; channel < kChannels; ++channel) {
-        if (sizeInc[channel] == 0) {
-            continue;
+        if (sizeInc[channel] != 0 && GrowthStepDue(stepCounter[channel])) {
+            GrowChannel(dc, channel);
         }
-        if (stepCounter[channel] < kGrowthPeriod) {
-            ++stepCounter[channel];
-            continue;
-        }
-        stepCounter[channel] = 0;
-        GrowChannel(dc, channel);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "generators1/Generators1.h"
+#include "generators1/GrowthClock.h"
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/ChannelKeys.h"
@@ -30,8 +31,6 @@ constexpr int kDx = 3;
 constexpr int kDy = 4;
 constexpr int kPenWidth = 7;
 
-// A channel grows once its step counter has reached this, i.e. on every 101st idle step.
-constexpr int16_t kGrowthPeriod = 100;
 // Notes from this one up start in the right half of the area.
 constexpr int kMiddleNote = 60;
 
@@ -143,15 +142,9 @@ SV_EXPORT void LINES_IDLE(int16_t dcWord) {
     SetROP2(dc, R2_XORPEN);
     const ChannelValues& sizeInc = SizeInc();
     for (int channel = 0; channel < kChannels; ++channel) {
-        if (sizeInc[channel] == 0) {
-            continue;
+        if (sizeInc[channel] != 0 && GrowthStepDue(stepCounter[channel])) {
+            GrowChannel(dc, channel);
         }
-        if (stepCounter[channel] < kGrowthPeriod) {
-            ++stepCounter[channel];
-            continue;
-        }
-        stepCounter[channel] = 0;
-        GrowChannel(dc, channel);
     }
 }
 
