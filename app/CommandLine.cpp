@@ -4,6 +4,11 @@ namespace sv {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
+    if (!arguments.empty() && arguments.front() == "--render") {
+        result.mode = CommandLine::Mode::Render;
+        result.renderArguments.assign(arguments.begin() + 1, arguments.end());
+        return result;
+    }
     std::vector<std::string> positional;
     bool optionsEnded = false;
     for (const std::string& argument : arguments) {
@@ -51,6 +56,8 @@ std::string UsageText() {
     return "Usage: sonovis [FILE]\n"
            "       sonovis --list-devices\n"
            "       sonovis --scan [--json] FILE...\n"
+           "       sonovis --render OUTDIR --song FILE [--generator N|NAME] [--size WxH]\n"
+           "               [--fps N] [--start S] [--seconds S] [--seed N] [--idlerate N]\n"
            "       sonovis --help | --version\n"
            "\n"
            "Plays Standard MIDI Files and fills the screen with pictures that answer every\n"
@@ -58,7 +65,11 @@ std::string UsageText() {
            "\n"
            "  --list-devices   list the MIDI output devices (the dialog's positions)\n"
            "  --scan           print each file's channels, track names and length\n"
-           "  --json           with --scan: one JSON object per file\n";
+           "  --json           with --scan: one JSON object per file\n"
+           "  --render         play FILE in virtual time without a display and write frame k\n"
+           "                   (the picture at start + k/fps) as OUTDIR/frame_000000.png ...;\n"
+           "                   defaults: 640x480, 30 fps, the whole song, the generator of\n"
+           "                   the settings, seed 1, the settings' idle rate\n";
 }
 
 }  // namespace sv

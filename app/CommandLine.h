@@ -3,6 +3,7 @@
 //   sonovis [FILE]                     start the show; FILE becomes the song list
 //   sonovis --list-devices             the MIDI output devices as the configuration lists them
 //   sonovis --scan [--json] FILE...    track names, channels and length of songs
+//   sonovis --render OUTDIR --song FILE [...]   the show in virtual time, as PNG frames
 //   sonovis --help | --version
 #pragma once
 
@@ -12,11 +13,12 @@
 namespace sv {
 
 struct CommandLine {
-    enum class Mode { Show, Help, Version, ListDevices, Scan, Invalid } mode = Mode::Show;
-    std::string songPath;            // Show: the song given, or empty
-    bool json = false;               // Scan
-    std::vector<std::string> files;  // Scan
-    std::string error;               // Invalid: what was wrong
+    enum class Mode { Show, Help, Version, ListDevices, Scan, Render, Invalid } mode = Mode::Show;
+    std::string songPath;                      // Show: the song given, or empty
+    bool json = false;                         // Scan
+    std::vector<std::string> files;            // Scan
+    std::vector<std::string> renderArguments;  // Render: everything after --render
+    std::string error;                         // Invalid: what was wrong
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

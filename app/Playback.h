@@ -21,4 +21,8 @@ void StartCurrentSong(AppState& state);
 // a played message was consumed.
 bool IdleStep(AppState& state, bool idleDue);
 
+// How many times StartCurrentSong has run in this process (the offline renderer uses it to
+// tell when a song has ended and the next one started).
+int SongStartCount();
+
 }  // namespace sv

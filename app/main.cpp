@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DeviceList.h"
+#include "app/OfflineRender.h"
 #include "app/SongScan.h"
 #include "app/Startup.h"
 
@@ -23,6 +24,15 @@ int main(int argc, char** argv) {
             return 0;
         case sv::CommandLine::Mode::Scan:
             return sv::RunScanCommand(command.files, command.json, std::cout);
+        case sv::CommandLine::Mode::Render: {
+            std::string error;
+            auto options = sv::ParseRenderOptions(command.renderArguments, &error);
+            if (!options) {
+                std::cerr << "sonovis: " << error << "\n\n" << sv::UsageText();
+                return 2;
+            }
+            return sv::RunOfflineRender(*options, std::cout, std::cerr);
+        }
         case sv::CommandLine::Mode::Invalid:
             std::cerr << "sonovis: " << command.error << "\n\n" << sv::UsageText();
             return 2;

@@ -39,24 +39,24 @@ DialogTemplate BuildTemplate(int buttons) {
     t.width = 267;
     t.height = 185;
     for (int k = 0; k < kRows; ++k) {
-        const int x = 6 + (k / 8) * 88;
+        const int x = 6 + (k / 8) * 86;
         const int y = 6 + (k % 8) * 21;
         t.controls.push_back({kRowLabelId + k, ControlKind::Static,
-                              "MIDI Channel " + std::to_string(k + 1), x, y, 82, 8, CS_CENTER});
-        t.controls.push_back({kRowScrollBarId + k, ControlKind::HScrollBar, "", x, y + 9, 56, 9});
-        t.controls.push_back({kRowEditId + k, ControlKind::Edit, "", x + 58, y + 8, 24, 12});
+                              "MIDI Channel " + std::to_string(k + 1), x, y, 80, 8, CS_CENTER});
+        t.controls.push_back({kRowScrollBarId + k, ControlKind::HScrollBar, "", x, y + 9, 54, 9});
+        t.controls.push_back({kRowEditId + k, ControlKind::Edit, "", x + 56, y + 8, 24, 12});
     }
-    t.controls.push_back({-1, ControlKind::GroupBox, "", 182, 6, 79, 12 + 14 * buttons});
+    t.controls.push_back({-1, ControlKind::GroupBox, "", 176, 6, 85, 12 + 14 * buttons});
     for (int p = 0; p < buttons; ++p) {
         t.controls.push_back({kFirstParamButtonId + p, ControlKind::RadioButton,
-                              "Param " + std::to_string(p + 1), 186, 13 + 14 * p, 73, 12,
+                              "Param " + std::to_string(p + 1), 179, 13 + 14 * p, 80, 12,
                               p == 0 ? CS_GROUP : 0u});
     }
     t.controls.push_back(
-        {kDefaultValuesId, ControlKind::PushButton, "Default Values", 186, 84, 71, 14});
-    t.controls.push_back({kHelpButtonId, ControlKind::PushButton, "&Help", 186, 112, 71, 14});
-    t.controls.push_back({IDOK, ControlKind::PushButton, "&Ok", 186, 136, 71, 14, CS_DEFAULT});
-    t.controls.push_back({IDCANCEL, ControlKind::PushButton, "&Cancel", 186, 160, 71, 14});
+        {kDefaultValuesId, ControlKind::PushButton, "Default Values", 182, 84, 75, 14});
+    t.controls.push_back({kHelpButtonId, ControlKind::PushButton, "&Help", 182, 112, 75, 14});
+    t.controls.push_back({IDOK, ControlKind::PushButton, "&Ok", 182, 136, 75, 14, CS_DEFAULT});
+    t.controls.push_back({IDCANCEL, ControlKind::PushButton, "&Cancel", 182, 160, 75, 14});
     return t;
 }
 

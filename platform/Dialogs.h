@@ -10,10 +10,17 @@
 //                 check boxes and radio buttons (automatic ones change their state first),
 //                 LBN_SELCHANGE / CBN_SELCHANGE, EN_CHANGE (also when the program sets the
 //                 text); IDOK / IDCANCEL when Enter / Esc are pressed or the window closed.
-//   WM_HSCROLL    (wParam = scroll code | thumb position << 16, lParam = the scroll bar's
-//                 window handle); horizontal scroll bars move the desktop way: the left arrow
-//                 (and the Left key) is SB_LINELEFT, a click in the shaft SB_PAGELEFT/RIGHT.
-//   WM_DESTROY    when the dialog goes away.
+//   WM_HSCROLL    (wParam = scroll code | thumb position << 16, the position as a signed
+//                 16-bit value, meaningful for SB_THUMBTRACK / SB_THUMBPOSITION; lParam = the
+//                 scroll bar's window handle); horizontal scroll bars move the desktop way: the
+//                 left arrow (and the Left key) is SB_LINELEFT, a click in the shaft
+//                 SB_PAGELEFT/RIGHT, dragging the thumb SB_THUMBTRACK, releasing it
+//                 SB_THUMBPOSITION, every release SB_ENDSCROLL. A scroll bar never moves by
+//                 itself: the procedure sets its position (SetScrollPos).
+//   WM_DESTROY    when the dialog goes away (its controls still exist then).
+// Closing the dialog's window sends WM_COMMAND IDCANCEL; a procedure that answers it with 0
+// and does not end the dialog gets it ended with 0 (WM_DESTROY follows), so the user is never
+// locked in. Esc only sends IDCANCEL.
 // A procedure returns non-zero when it handled the message. EndDialog sets the result that
 // RunDialog returns. Posted messages and window timers of other windows are still delivered
 // while a dialog runs; the show's steps are not (MainLoop.h).
@@ -36,28 +43,28 @@ using DialogProc = intptr_t (*)(WindowHandle dialog, uint32_t message, uintptr_t
                                 intptr_t lParam);
 
 enum class ControlKind {
-    Static,          // text; style: align
-    GroupBox,        // a shaded frame, decoration only
-    PushButton,      // DefaultButton style makes it the Enter button
-    CheckBox,        // automatic
-    RadioButton,     // automatic; a GroupStart control starts a new group
-    Edit,            // single-line unless MultiLine
-    ListBox,         // reports LBN_SELCHANGE
-    ComboBox,        // drop-down list; reports CBN_SELCHANGE
+    Static,       // text; style: align
+    GroupBox,     // a shaded frame, decoration only
+    PushButton,   // DefaultButton style makes it the Enter button
+    CheckBox,     // automatic
+    RadioButton,  // automatic; a GroupStart control starts a new group
+    Edit,         // single-line unless MultiLine
+    ListBox,      // reports LBN_SELCHANGE
+    ComboBox,     // drop-down list; reports CBN_SELCHANGE
     HScrollBar,
-    Icon,            // shows the program icon
+    Icon,  // shows the program icon
 };
 
 // Style bits of a dialog control.
-inline constexpr uint32_t CS_CENTER = 0x0001;        // centred text
-inline constexpr uint32_t CS_DISABLED = 0x0002;      // created disabled
-inline constexpr uint32_t CS_MULTILINE = 0x0004;     // edit: several lines, word wrap
-inline constexpr uint32_t CS_READONLY = 0x0008;      // edit
-inline constexpr uint32_t CS_DEFAULT = 0x0010;       // push button: the default button
-inline constexpr uint32_t CS_GROUP = 0x0020;         // starts a group of radio buttons
-inline constexpr uint32_t CS_HIDDEN = 0x0040;        // created hidden
-inline constexpr uint32_t CS_COLOURITEMS = 0x0080;   // combo box: items are colour swatches
-inline constexpr uint32_t CS_VSCROLL = 0x0100;       // list box / edit: vertical scroll bar
+inline constexpr uint32_t CS_CENTER = 0x0001;       // centred text
+inline constexpr uint32_t CS_DISABLED = 0x0002;     // created disabled
+inline constexpr uint32_t CS_MULTILINE = 0x0004;    // edit: several lines, word wrap
+inline constexpr uint32_t CS_READONLY = 0x0008;     // edit
+inline constexpr uint32_t CS_DEFAULT = 0x0010;      // push button: the default button
+inline constexpr uint32_t CS_GROUP = 0x0020;        // starts a group of radio buttons
+inline constexpr uint32_t CS_HIDDEN = 0x0040;       // created hidden
+inline constexpr uint32_t CS_COLOURITEMS = 0x0080;  // combo box: items are colour swatches
+inline constexpr uint32_t CS_VSCROLL = 0x0100;      // list box / edit: vertical scroll bar
 
 struct DialogControl {
     int id = -1;  // -1 for controls the procedure never addresses
@@ -68,14 +75,17 @@ struct DialogControl {
 };
 
 struct DialogTemplate {
-    std::string name;     // e.g. "CFGDLG"
+    std::string name;  // e.g. "CFGDLG"
     std::string caption;
     int width = 0, height = 0;  // dialog units
     std::vector<DialogControl> controls;
 };
 
 // Runs the dialog modally over `owner` (0 = none); returns the EndDialog result, or -1 when
-// the dialog could not be shown.
+// the dialog could not be shown. The result is the one set before the dialog went away (an
+// EndDialog from WM_DESTROY changes nothing); 0 when WM_QUIT ended the run (WM_QUIT is then
+// left for the main loop). Afterwards the owner (a control's dialog) has the focus again and
+// has been sent WM_SETFOCUS. User-interface thread only.
 SV_PLATFORM_API intptr_t RunDialog(const DialogTemplate& dialogTemplate, WindowHandle owner,
                                    DialogProc procedure, intptr_t initParam = 0);
 SV_PLATFORM_API bool EndDialog(WindowHandle dialog, intptr_t result);
@@ -155,8 +165,10 @@ SV_PLATFORM_API void ClearMessageBoxLog();
 inline constexpr uint32_t FNERR_BUFFERTOOSMALL = 0x3003;
 struct OpenFileRequest {
     WindowHandle owner = 0;
-    std::string filterName;     // e.g. "Midi Files (*.MID)"
-    std::string filterPattern;  // e.g. "*.mid" (matched without regard to case)
+    // e.g. "Midi Files (*.MID)". A name that lists patterns in parentheses is matched by
+    // those; `filterPattern` is used for a name without them. Matching ignores case.
+    std::string filterName;
+    std::string filterPattern;  // e.g. "*.mid"
     std::string title;
     std::string initialDirectory;  // empty: the current directory
     bool multiSelect = false;
@@ -167,13 +179,19 @@ struct OpenFileRequest {
 // false; CommDlgExtendedError() then gives FNERR_BUFFERTOOSMALL when the result did not fit
 // `resultLimit`, else 0.
 SV_PLATFORM_API bool GetOpenFileName(const OpenFileRequest& request, std::string* result);
+// The same dialog, giving the chosen files as full paths (names with blanks stay whole). The
+// limit and its error are those of GetOpenFileName: the result text must fit.
+SV_PLATFORM_API bool GetOpenFileNames(const OpenFileRequest& request,
+                                      std::vector<std::string>* paths);
 SV_PLATFORM_API uint32_t CommDlgExtendedError();
 
 // --- help ------------------------------------------------------------------------------
 inline constexpr uint32_t HELP_CONTEXT = 0x0001;
 inline constexpr uint32_t HELP_QUIT = 0x0002;
 // HELP_CONTEXT opens the HTML help file `path` in a non-modal window at the anchor named by
-// `data` (the context number); HELP_QUIT closes that window if it is open.
+// `data` (the context number); false when the file does not exist. Without a display the
+// request is only recorded (HelpWindowContext). HELP_QUIT closes that window if it is open;
+// StopGui closes it too.
 SV_PLATFORM_API bool WinHelp(WindowHandle owner, const std::string& path, uint32_t command,
                              uint32_t data);
 // The topic the help window shows now (0 = closed), for tests.
@@ -181,11 +199,16 @@ SV_PLATFORM_API uint32_t HelpWindowContext();
 
 // --- test support ----------------------------------------------------------------------
 // Called with the dialog's handle once a dialog (or message box) is shown and its
-// WM_INITDIALOG handled; tests use it to drive the dialog. nullptr removes the hook.
+// WM_INITDIALOG handled; tests use it to drive the dialog. nullptr removes the hook. Message
+// boxes are named "#MessageBox" (text id 0xFFFF, button IDOK); the file-open dialog is
+// reported as (0, "#OpenFile") and is driven through Qt (QApplication::activeModalWidget()).
 using DialogShownHook = std::function<void(WindowHandle dialog, const std::string& name)>;
 SV_PLATFORM_API void SetDialogShownHook(DialogShownHook hook);
 // Simulates a user action on a control (a click on a button, check box or radio button; a
-// selection in a list or combo box; typed text in an edit box; a scroll action).
+// selection in a list or combo box; typed text in an edit box, which replaces the text and is
+// typed character by character within the limit; a scroll action: SB_THUMBTRACK and
+// SB_THUMBPOSITION drag the thumb to `position` and release it). False for a hidden or
+// disabled control and for a control of the wrong kind.
 SV_PLATFORM_API bool ClickDlgItem(WindowHandle dialog, int id);
 SV_PLATFORM_API bool SelectDlgItem(WindowHandle dialog, int id, int index);
 SV_PLATFORM_API bool TypeDlgItemText(WindowHandle dialog, int id, const std::string& text);

@@ -10,12 +10,39 @@
 // Presenting maps palette-index pixels through the framebuffer's realised palette, so
 // animating that palette changes them without redrawing.
 //
-// Geometry: rectangles and ellipses cover their bounding box without its right and bottom
-// edge; negative extents are normalised. A pen of width <= 1 draws one-pixel lines; a wider
-// pen draws round-ended lines of that width centred on the path. Every shape covers each of
-// its pixels exactly once (outline and fill never overlap, a polyline's joins are drawn once),
-// so drawing a shape twice with R2_XORPEN restores every pixel below it. Each LineTo is a
-// shape of its own.
+// Geometry. Pixel (x, y) is the unit square [x, x+1) x [y, y+1); a point names the pixel's
+// centre. Every shape covers each of its pixels exactly once (outline and fill never
+// overlap, a polyline's joins and crossings are drawn once), so drawing a shape twice with
+// R2_XORPEN restores every pixel below it, for any size, any pen width and any position, on
+// or off the framebuffer. Shapes are clipped to the framebuffer before any pixel is touched;
+// coordinates are first clamped to +-2^24 (16-bit geometry is never affected).
+// - Rectangle and Ellipse cover their bounding box without its right and bottom edge;
+//   negative extents are normalised (the corners may come in any order); an empty box draws
+//   nothing. The ellipse is every pixel whose centre lies inside the ellipse inscribed in
+//   the box (a 1 x 1 box is one pixel; very flat ellipses taper before the box's ends).
+// - Their outline is the pen's band along the INSIDE of the shape's border, max(width, 1)
+//   pixels thick: the shape never grows past its box, and a one-pixel outline of a box is
+//   exactly the box's border ring (the rings of nested boxes tile without gaps or overlap).
+//   Exactly: a pixel is inside the band unless the shape also holds the pixels w away along
+//   both axes and, for w >= 2, about w / sqrt(2) away along both diagonals. A one-pixel
+//   ellipse outline is therefore a thin, closed, 8-connected curve. The brush fills the
+//   rest. With a null pen the brush fills the whole shape; with a null brush only the
+//   outline is drawn.
+// - A pen of width <= 1 (0 and negative included) draws one-pixel lines: both end points are
+//   included, the line advances one pixel per step along its major axis and stays within
+//   half a pixel of the exact line across it; a line and its reverse cover the same pixels.
+// - A wider pen of width w draws a round-ended line: the pixels whose centres lie within w/2
+//   of the segment. An odd width is centred on the path; an even width runs half a pixel up
+//   and left of it (through pixel corners), so an axis-aligned line covers exactly w rows or
+//   columns along its length (for even w: y - w/2 .. y + w/2 - 1).
+// - Polyline is one shape: the union of its segments (count >= 2); it neither uses nor moves
+//   the current position. Each LineTo is a shape of its own: where two consecutive LineTo
+//   lines meet, the shared end point is covered by both, so under R2_XORPEN it cancels (a
+//   polyline through the same points keeps it).
+// - FillRect and FrameRect take the Rect as it is: an empty or inverted Rect draws nothing.
+//   FrameRect draws the one-pixel border ring inside the Rect.
+// - Pen styles other than PS_NULL draw solid.
+
 #pragma once
 
 #include <cstddef>
@@ -93,6 +120,7 @@ struct PaletteEntry {
 // offline renderer); it must outlive every device context made on it.
 class SV_PLATFORM_API Framebuffer {
   public:
+    // Black; a negative size counts as 0.
     Framebuffer(int width, int height);
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -119,7 +147,8 @@ class SV_PLATFORM_API Framebuffer {
 
 // Converts the framebuffer into 0xFFRRGGBB pixels (QImage::Format_RGB32 / ARGB32 layout) for
 // presenting: RGB pixels are reordered, palette-index pixels are looked up in the realised
-// palette (an index beyond its size shows entry 0). `stride` is in pixels.
+// palette (an index beyond its size shows entry 0). `stride` is in pixels, at least Width();
+// `destination` holds Height() rows of it.
 SV_PLATFORM_API void ConvertForDisplay(const Framebuffer& source, uint32_t* destination,
                                        int stride);
 // The displayed 0xRRGGBB value of one framebuffer pixel (the same rule, for tests).
@@ -129,24 +158,39 @@ SV_PLATFORM_API uint32_t DisplayedPixel(const Framebuffer& source, uint32_t pixe
 
 // A device context on `surface`, with the defaults: black pen, white brush, default palette,
 // R2_COPYPEN, current position (0, 0). `paletteDevice` says whether GetDeviceCaps reports
-// RC_PALETTE. Returns 0 when the handle table is full.
+// RC_PALETTE (and SIZEPALETTE 256); it changes nothing else: palette-index pixels are always
+// shown through the realised palette. Device contexts have their own table of handles
+// 1..32767. Returns 0 when the table is full or `surface` is nullptr.
 SV_PLATFORM_API DcHandle CreateSurfaceDC(Framebuffer* surface, bool paletteDevice = true);
 SV_PLATFORM_API bool DeleteDC(DcHandle dc);
 // The framebuffer a device context draws on, or nullptr for an unknown handle.
 SV_PLATFORM_API Framebuffer* SurfaceOf(DcHandle dc);
 
+// HORZRES, VERTRES (the surface's size), RASTERCAPS, SIZEPALETTE; 0 for any other index or
+// an unknown device context.
 SV_PLATFORM_API int GetDeviceCaps(DcHandle dc, int index);
 
-// Returns the previous raster operation, or 0 for an unknown device context.
+// Only R2_COPYPEN and R2_XORPEN are supported. Returns the previous raster operation, or 0
+// (changing nothing) for an unknown device context or another operation.
 SV_PLATFORM_API int SetROP2(DcHandle dc, int rop);
 SV_PLATFORM_API int GetROP2(DcHandle dc);
 
 // --- objects ---------------------------------------------------------------------------
+//
+// Objects are handles 1..32767 (they fit the signed 16-bit words generators keep them in) in
+// one process-wide table. Stock objects have fixed handles. A deleted object's handle is
+// reused only after every other free handle (first in, first out), so a stale handle does not
+// at once name a new object.
 
+// A stock object's handle, or 0 for an unknown `which`. DEFAULT_PALETTE holds the 16 colours
+// of the classic colour display, entry 0 black. Stock pens are one pixel wide; LTGRAY, GRAY
+// and DKGRAY brushes are 192, 128 and 64 grey.
 SV_PLATFORM_API GdiHandle GetStockObject(int which);
 // Returns 0 when the handle table is full. Any width is accepted, 0 and negative included.
 SV_PLATFORM_API GdiHandle CreatePen(int style, int width, Colour colour);
 SV_PLATFORM_API GdiHandle CreateSolidBrush(Colour colour);
+// Copies `count` entries (the version is not checked). Returns 0 when the table is full or
+// `entries` is nullptr with a count.
 SV_PLATFORM_API GdiHandle CreatePalette(uint16_t version, const PaletteEntry* entries,
                                         uint16_t count);
 // Deleting a stock object, an unknown handle or 0 does nothing and returns false. Deleting an
@@ -154,29 +198,41 @@ SV_PLATFORM_API GdiHandle CreatePalette(uint16_t version, const PaletteEntry* en
 // to the stock default of that kind.
 SV_PLATFORM_API bool DeleteObject(GdiHandle object);
 
-// Selects a pen or brush; returns the previously selected one of that kind, or 0 on error.
+// Selects a pen or brush; returns the previously selected one of that kind, or 0 (changing
+// nothing) for an unknown device context or object, or a palette.
 SV_PLATFORM_API GdiHandle SelectObject(DcHandle dc, GdiHandle object);
+// Returns the previously selected palette, or 0 (changing nothing) when `palette` is not one.
 SV_PLATFORM_API GdiHandle SelectPalette(DcHandle dc, GdiHandle palette, bool forceBackground);
 // Makes the selected palette the one the framebuffer is shown through; returns the number of
-// entries realised.
+// entries realised (0 for an unknown device context).
 SV_PLATFORM_API uint32_t RealizePalette(DcHandle dc);
-// Replaces entries start..start+count-1 of a palette (only PC_RESERVED entries change).
+// Replaces the colours of entries start..start+count-1 of a palette: only entries created
+// with PC_RESERVED change, and they keep their flags; entries beyond the palette are ignored.
+// Realised pixels show the new colours on the next ConvertForDisplay. False for an unknown
+// palette.
 SV_PLATFORM_API bool AnimatePalette(GdiHandle palette, uint16_t start, uint16_t count,
                                     const PaletteEntry* entries);
-// Reads palette entries; returns the number copied.
+// Reads palette entries; returns the number copied. With `out` nullptr, returns the
+// palette's number of entries.
 SV_PLATFORM_API uint16_t GetPaletteEntries(GdiHandle palette, uint16_t start, uint16_t count,
                                            PaletteEntry* out);
 
 // --- drawing ---------------------------------------------------------------------------
 
-// Moves the current position; returns the previous one.
+// The drawing calls return false (0) for an unknown device context; Polyline also for fewer
+// than two points. They draw with the selected pen and brush in the selected raster
+// operation; a recorder (SetDrawRecorder) sees each call first.
+
+// Moves the current position; returns the previous one ((0, 0) for an unknown context).
 SV_PLATFORM_API Point MoveTo(DcHandle dc, int x, int y);
+// Draws from the current position to (x, y) and moves the current position there.
 SV_PLATFORM_API bool LineTo(DcHandle dc, int x, int y);
 SV_PLATFORM_API bool Polyline(DcHandle dc, const Point* points, int count);
 // Outline with the selected pen, interior with the selected brush.
 SV_PLATFORM_API bool Rectangle(DcHandle dc, int left, int top, int right, int bottom);
 SV_PLATFORM_API bool Ellipse(DcHandle dc, int left, int top, int right, int bottom);
-// Fill and one-pixel frame with a given brush; the selected objects are not used.
+// Fill and one-pixel frame with a given brush; the selected objects are not used. Return 0
+// when `brush` is not a brush.
 SV_PLATFORM_API int FillRect(DcHandle dc, const Rect& rect, GdiHandle brush);
 SV_PLATFORM_API int FrameRect(DcHandle dc, const Rect& rect, GdiHandle brush);
 
@@ -187,6 +243,7 @@ struct DrawCall {
     enum class Kind { LineTo, Polyline, Rectangle, Ellipse, FillRect, FrameRect };
     Kind kind;
     std::vector<Point> points;  // LineTo: from, to; Polyline: all points; others: two corners
+                                // as given (not normalised)
     int rop;
     GdiHandle pen;    // selected pen (LineTo, Polyline, Rectangle, Ellipse)
     GdiHandle brush;  // selected brush, or the brush argument of FillRect / FrameRect

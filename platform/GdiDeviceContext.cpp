@@ -1,6 +1,7 @@
 // Device contexts: creation, capabilities, raster operation and object selection.
 #include "platform/GdiDeviceContext.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,7 @@ class DcTable {
             contexts_.resize(handle + 1);
         }
         contexts_[handle] = dc;
+        live_.push_back(handle);
         return handle;
     }
 
@@ -44,21 +46,24 @@ class DcTable {
             return false;
         }
         contexts_[handle].reset();
+        live_.erase(std::find(live_.begin(), live_.end(), handle));
         pool_.Release(handle);
         return true;
     }
 
     template <class Visit>
-    void ForEach(Visit&& visit) {
-        for (std::optional<DeviceContext>& dc : contexts_) {
-            if (dc.has_value()) {
-                visit(*dc);
-            }
+    void ForEachLive(Visit&& visit) {
+        for (DcHandle handle : live_) {
+            visit(*contexts_[handle]);
         }
     }
 
   private:
-    std::vector<std::optional<DeviceContext>> contexts_;  // indexed by handle
+    // Indexed by handle; with first-in-first-out reuse it grows towards the highest handle
+    // ever used, so visits go through the short list of live ones (every DeleteObject makes
+    // one, and generators delete a pen per line).
+    std::vector<std::optional<DeviceContext>> contexts_;
+    std::vector<DcHandle> live_;
     GdiHandlePool pool_;
 };
 
@@ -74,7 +79,7 @@ DeviceContext* FindDc(DcHandle dc) {
 }
 
 void ReplaceDeletedSelection(GdiHandle object, ObjectInfo::Kind kind) {
-    Table().ForEach([&](DeviceContext& dc) {
+    Table().ForEachLive([&](DeviceContext& dc) {
         if (kind == ObjectInfo::Kind::Pen && dc.pen == object) {
             dc.pen = StockHandle(BLACK_PEN);
         } else if (kind == ObjectInfo::Kind::Brush && dc.brush == object) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/GdiObjectTable.h"
+#include "platform/RasterPixels.h"
 
 namespace sv {
 namespace gdi {
@@ -32,32 +33,55 @@ const std::vector<PaletteEntry>& RealisedEntries(const Framebuffer& source) {
     return palette->entries;
 }
 
-// The displayed 0xFFRRGGBB value of every entry of the realised palette; never empty, so
-// entry 0 can stand in for an index beyond the palette.
+// The displayed 0xFFRRGGBB value of every possible entry number (the low 16 bits of a
+// palette-index pixel): the realised palette's entries, then entry 0 for every number beyond
+// it (black when the palette is empty). A full table needs no bounds check per pixel.
 std::vector<uint32_t> DisplayTable(const Framebuffer& source) {
     const std::vector<PaletteEntry>& entries = RealisedEntries(source);
-    std::vector<uint32_t> table;
-    table.reserve(std::max<size_t>(entries.size(), 1));
-    for (const PaletteEntry& entry : entries) {
-        table.push_back(kOpaque | DisplayRgb(entry));
-    }
-    if (table.empty()) {
-        table.push_back(kOpaque);
+    const uint32_t fallback = entries.empty() ? kOpaque : kOpaque | DisplayRgb(entries[0]);
+    std::vector<uint32_t> table(size_t{1} << 16, fallback);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        table[i] = kOpaque | DisplayRgb(entries[i]);
     }
     return table;
 }
 
+// The reordering of every pixel is branch-free and vectorised, and notes whether the row
+// holds a palette-index pixel at all; only such rows get a second pass, which looks up the
+// groups of four that hold one (branch-free inside a group, as groups may mix both kinds).
 void ConvertRow(const uint32_t* source, uint32_t* destination, int width,
                 const std::vector<uint32_t>& table) {
+    using raster::Pixels4;
+    const Pixels4 low = {0xFF, 0xFF, 0xFF, 0xFF};
+    const Pixels4 middle = {0xFF00, 0xFF00, 0xFF00, 0xFF00};
+    const Pixels4 opaque = {kOpaque, kOpaque, kOpaque, kOpaque};
+    const Pixels4 indexTag = {1, 1, 1, 1};
     const uint32_t* entries = table.data();
-    const uint32_t count = static_cast<uint32_t>(table.size());
-    for (int x = 0; x < width; ++x) {
-        const uint32_t pixel = source[x];
-        if (IsPaletteIndex(pixel)) {
-            const uint32_t index = EntryIndexOf(pixel);
-            destination[x] = entries[index < count ? index : 0];
-        } else {
-            destination[x] = kOpaque | DisplayRgb(pixel);
+    const auto lookUp = [entries](uint32_t pixel, uint32_t shown) {
+        const uint32_t looked = entries[EntryIndexOf(pixel)];
+        return IsPaletteIndex(pixel) ? looked : shown;
+    };
+    const auto any = [](Pixels4 mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; };
+
+    Pixels4 tagged = {0, 0, 0, 0};
+    const int groupsEnd = width - width % 4;
+    for (int x = 0; x < groupsEnd; x += 4) {
+        const Pixels4 pixel = raster::Load4(source + x);
+        raster::Store4(destination + x,
+                       opaque | ((pixel & low) << 16) | (pixel & middle) | ((pixel >> 16) & low));
+        tagged |= (pixel >> 24) == indexTag;
+    }
+    for (int x = groupsEnd; x < width; ++x) {
+        destination[x] = lookUp(source[x], kOpaque | DisplayRgb(source[x]));
+    }
+    if (!any(tagged)) {
+        return;
+    }
+    for (int x = 0; x < groupsEnd; x += 4) {
+        if (any((raster::Load4(source + x) >> 24) == indexTag)) {
+            for (int i = x; i < x + 4; ++i) {
+                destination[i] = lookUp(source[i], destination[i]);
+            }
         }
     }
 }
@@ -131,10 +155,15 @@ void ConvertForDisplay(const Framebuffer& source, uint32_t* destination, int str
 }
 
 uint32_t DisplayedPixel(const Framebuffer& source, uint32_t pixel) {
-    const std::vector<uint32_t> table = gdi::DisplayTable(source);
-    uint32_t shown = 0;
-    gdi::ConvertRow(&pixel, &shown, 1, table);
-    return shown & 0x00FFFFFFu;
+    if (!IsPaletteIndex(pixel)) {
+        return gdi::DisplayRgb(pixel);
+    }
+    const std::vector<PaletteEntry>& entries = gdi::RealisedEntries(source);
+    const uint32_t index = gdi::EntryIndexOf(pixel);
+    if (entries.empty()) {
+        return 0;
+    }
+    return gdi::DisplayRgb(entries[index < entries.size() ? index : 0]);
 }
 
 }  // namespace sv

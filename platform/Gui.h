@@ -7,11 +7,13 @@ namespace sv {
 
 // Creates the Qt application (the caller keeps argc/argv alive). Windows created afterwards,
 // and those that exist already, get a widget that presents their framebuffer. Returns false
-// when no display can be opened. Without it the platform runs headless: windows, messages,
-// drawing and timers work; dialogs and message boxes do not show.
+// when no display is configured (no QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY) or when
+// another QCoreApplication exists already. Without it the platform runs headless: windows,
+// messages, drawing and timers work; dialogs and message boxes do not show. Main thread only.
 SV_PLATFORM_API bool StartGui(int& argc, char** argv);
 SV_PLATFORM_API bool GuiRunning();
-// Closes every window and ends the Qt application.
+// Closes the help window and every window's widget and ends the Qt application. The windows
+// themselves stay in the table, headless (their procedures get no messages from this).
 SV_PLATFORM_API void StopGui();
 
 }  // namespace sv

@@ -9,9 +9,15 @@
 // records every call on the active clock (Timer.h), or with a silent null device.
 //
 // Short messages may be sent from the timer thread and the user-interface thread at the same
-// time; each message goes out whole.
+// time; each message goes out whole (one lock per open device). Every operation is
+// thread-safe; a closed or unknown handle gives MMSYSERR_INVALHANDLE.
+//
+// The MM_MOM_* notifications are not posted: nothing acts on them, and a long message is out
+// (MHDR_DONE set) by the time midiOutLongMsg returns.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -42,7 +48,7 @@ inline constexpr uint16_t MOD_MAPPER = 5;
 inline constexpr uint16_t MOD_WAVETABLE = 6;
 inline constexpr uint16_t MOD_SWSYNTH = 7;
 
-// Notifications posted to the window given to midiOutOpen (when it is not 0).
+// Notification ids of the classic interface, kept for callers; never posted here.
 inline constexpr uint32_t MM_MOM_OPEN = 0x3C7;
 inline constexpr uint32_t MM_MOM_CLOSE = 0x3C8;
 inline constexpr uint32_t MM_MOM_DONE = 0x3C9;
@@ -67,22 +73,52 @@ struct MidiHeader {
 struct MidiOutPort;  // opaque
 using MidiOutHandle = MidiOutPort*;
 
+// Number of devices (the mapper not counted). Enumerates the sequencer on every call.
 SV_PLATFORM_API uint16_t midiOutGetNumDevs();
-// `deviceId` -1 (or 0xFFFF) asks for the mapper. Returns MMSYSERR_NOERROR and fills `caps`,
-// or an error.
+// `deviceId` -1 (or 0xFFFF) asks for the mapper, which always answers (technology
+// MOD_MAPPER). Returns MMSYSERR_NOERROR and fills `caps`, or MMSYSERR_BADDEVICEID.
 SV_PLATFORM_API uint16_t midiOutGetDevCaps(int32_t deviceId, MidiOutCaps* caps);
+// Opens device `deviceId` (0xFFFF: the mapper, i.e. device 0). On success *handle is the
+// open device, to be closed with midiOutClose; on failure *handle is null and the result is
+// MMSYSERR_BADDEVICEID or MMSYSERR_ERROR (e.g. the soundfont cannot be loaded, the sequencer
+// port is gone). `notifyWindow` is accepted and ignored (see above). The first open of the
+// built-in synthesizer loads its soundfont and may take a moment; later opens are quick.
 SV_PLATFORM_API uint16_t midiOutOpen(MidiOutHandle* handle, uint32_t deviceId,
                                      WindowHandle notifyWindow);
+// Sends one packed short message at once. A data byte in the status position gives
+// MMSYSERR_ERROR; system real-time and common messages are passed on where the device
+// understands them.
 SV_PLATFORM_API uint16_t midiOutShortMsg(MidiOutHandle handle, uint32_t message);
+// Marks the header prepared (MHDR_PREPARED); MMSYSERR_ERROR without data.
 SV_PLATFORM_API uint16_t midiOutPrepareHeader(MidiOutHandle handle, MidiHeader* header);
-// Sends the bytes; MHDR_DONE is set in header->flags once they are out. A device that cannot
-// take the message returns an error and never sets MHDR_DONE.
+// Sends the bytes (a whole F0 ... F7 message); MHDR_DONE is set in header->flags once they
+// are out, before the call returns. An unprepared header gives MIDIERR_UNPREPARED. A device
+// that cannot take the message returns an error and never sets MHDR_DONE.
 SV_PLATFORM_API uint16_t midiOutLongMsg(MidiOutHandle handle, MidiHeader* header);
 SV_PLATFORM_API uint16_t midiOutUnprepareHeader(MidiOutHandle handle, MidiHeader* header);
 // Every sounding note on every channel stops (all-notes-off and reset-controllers on all
 // sixteen channels).
 SV_PLATFORM_API uint16_t midiOutReset(MidiOutHandle handle);
+// Releases the device; the handle is invalid afterwards. Closing the built-in synthesizer
+// silences it at once, also for another handle open on it (its controllers and programs
+// persist to the next open, like a real device's).
 SV_PLATFORM_API uint16_t midiOutClose(MidiOutHandle handle);
+
+// The soundfont the built-in synthesizer loads at its next open; empty selects the default
+// (SV_DEFAULT_SOUNDFONT, Debian's TimGM6mb). Called with the "soundfont" setting before the
+// first open; a later change takes effect at the next open. If the file cannot be loaded,
+// opening the synthesizer fails.
+SV_PLATFORM_API void SetSynthesizerSoundfont(const std::string& path);
+
+// One line of a device listing (the program's --list-devices): the mapper first (id -1),
+// then every device by number. `location` says where the device is, e.g. "FluidSynth,
+// soundfont /usr/share/sounds/sf2/TimGM6mb.sf2" or "ALSA sequencer port 128:0".
+struct MidiOutDeviceInfo {
+    int32_t deviceId = 0;
+    MidiOutCaps caps;
+    std::string location;
+};
+SV_PLATFORM_API std::vector<MidiOutDeviceInfo> ListMidiOutDevices();
 
 // One call as the capturing device saw it.
 struct CapturedMidi {
@@ -92,18 +128,25 @@ struct CapturedMidi {
     std::vector<uint8_t> bytes;  // Long: the message bytes
 };
 
+// Records every call made on the devices opened from it, on the active clock. Failed opens
+// and refused long messages are not recorded (nothing reached the device).
 class SV_PLATFORM_API CapturingMidiDevice {
-public:
-    // Replaces the device table with this one device (device 0, also the mapper), empty.
+  public:
+    // Replaces the device table with this one device (device 0, also the mapper), empty: no
+    // calls, no failure injection, no sounding notes. Handles opened before stay valid.
     static CapturingMidiDevice& Install();
 
     std::vector<CapturedMidi> Calls() const;  // a copy, in call order
+    // Forgets the recorded calls; the sounding notes are kept (they are the device's state).
     void Clear();
-    // Failure injection: midiOutOpen fails; long messages are refused (error, no MHDR_DONE).
+    // Failure injection: midiOutOpen fails (MMSYSERR_ERROR); long messages are refused
+    // (MMSYSERR_ERROR, no MHDR_DONE).
     void SetFailOpen(bool fail);
     void SetRefuseLongMessages(bool refuse);
-    // Which notes sound now on each channel, from the short messages, resets and
-    // all-notes-off controllers seen so far: lets tests check that a stop silenced everything.
+    // How many notes sound now over all channels, from the short messages, resets and
+    // all-notes-off / all-sound-off controllers seen so far: lets tests check that a stop
+    // silenced everything. A note-on with velocity 0 ends a note; the sustain pedal is not
+    // modelled; closing the device changes nothing.
     int SoundingNoteCount() const;
 
     // Internal: called by the device implementation.
@@ -111,11 +154,12 @@ public:
     bool FailOpen() const;
     bool RefuseLongMessages() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<CapturedMidi> calls_;
     bool failOpen_ = false;
     bool refuseLong_ = false;
+    std::array<std::bitset<128>, 16> sounding_{};
 };
 
 // Replaces the device table with one silent device that accepts everything (the offline

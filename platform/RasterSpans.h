@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Raster.h"
+#include "platform/RasterPixels.h"
 
 namespace sv::raster {
 
@@ -23,13 +24,10 @@ inline int64_t ClampCoordinate(int64_t value) {
 
 // Paints pixels [x0, x1) of one row; the range is inside the surface.
 inline void PaintRow(uint32_t* row, int64_t x0, int64_t x1, const Paint& paint) {
-    const uint32_t colour = paint.colour;
     if (paint.exclusiveOr) {
-        for (int64_t x = x0; x < x1; ++x) {
-            row[x] ^= colour;
-        }
+        XorRow(row, x0, x1, paint.colour);
     } else {
-        std::fill(row + x0, row + x1, colour);
+        std::fill(row + x0, row + x1, paint.colour);
     }
 }
 

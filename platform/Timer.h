@@ -21,20 +21,29 @@
 namespace sv {
 
 // Arguments as the multimedia timer passes them; the player ignores them all.
-using TimerCallback = void (*)(uint32_t timerId, uint32_t message, uintptr_t user,
-                               uintptr_t param1, uintptr_t param2);
+using TimerCallback = void (*)(uint32_t timerId, uint32_t message, uintptr_t user, uintptr_t param1,
+                               uintptr_t param2);
 
 inline constexpr uint32_t TIME_ONESHOT = 0x0000;
 inline constexpr uint32_t TIME_PERIODIC = 0x0001;
 
-// Arms a timer that calls `callback` after `delayMs` milliseconds (0 fires at once).
-// Returns its identifier (never 0), or 0 on failure. Thread-safe.
+// Arms a timer that calls `callback` after `delayMs` milliseconds (0 fires at once; from
+// inside a callback, right after it). TIME_PERIODIC repeats every `delayMs` until killed.
+// `resolutionMs` is ignored: every timer is as precise as the timer thread can be.
+// Returns its identifier (never 0, not reused while the timer is pending or running), or 0
+// for a null callback or a periodic timer of 0 ms. Thread-safe.
 SV_PLATFORM_API uint32_t timeSetEvent(uint32_t delayMs, uint32_t resolutionMs,
                                       TimerCallback callback, uintptr_t user, uint32_t flags);
 
 // Cancels a timer. When it returns, no callback of that timer is running or will run, also
 // when it is called from inside that very callback (the running callback finishes; nothing
-// after it). Returns 0 on success, non-zero for an unknown identifier. Thread-safe.
+// after it). From any other thread it waits for a running callback of that timer to return,
+// so the caller must not hold anything that callback waits for. Only that one identifier is
+// covered: a timer the running callback arms meanwhile stays pending (a caller that stops a
+// self-re-arming chain from another thread must make the chain end itself, e.g. by a flag
+// the callback checks, or kill the identifier it stored again after this returns).
+// Returns 0 on success (pending or running), non-zero for an unknown identifier (never armed,
+// already killed, or a one-shot timer whose callback has finished). Thread-safe.
 SV_PLATFORM_API uint32_t timeKillEvent(uint32_t timerId);
 
 // Resolution requests; kept for the callers' symmetry, always succeed (return 0).
@@ -49,10 +58,11 @@ SV_PLATFORM_API uint32_t timeGetTime();
 SV_PLATFORM_API int64_t TimerNowMicros();
 
 // Process-wide switch to virtual time. Install() kills every pending timer, sets virtual time
-// to 0 and returns the clock; UseRealClock() switches back (pending virtual timers are
-// dropped). Not to be called while a timer callback runs.
+// to 0 and returns the clock (also when it was active already); UseRealClock() switches back
+// (pending virtual timers are dropped; nothing happens when the real clock is active). Both
+// wait for a callback that runs on another thread. Advance from one thread at a time.
 class SV_PLATFORM_API VirtualClock {
-public:
+  public:
     static VirtualClock& Install();
     static void UseRealClock();
     static bool Active();

@@ -39,9 +39,11 @@ SV_PLATFORM_API bool RegisterWindowClass(const std::string& className, WindowPro
 // with the size 640 x 480 and a black framebuffer of that size; WM_CREATE is sent before the
 // call returns. Returns 0 when the class is unknown. `owner` (0 = none) keeps an owned window
 // above its owner and destroys it with it.
-SV_PLATFORM_API WindowHandle CreateAppWindow(const std::string& className,
-                                             const std::string& title, WindowHandle owner = 0);
-// Sends WM_DESTROY, kills its timers and frees the handle (and its owned windows first).
+SV_PLATFORM_API WindowHandle CreateAppWindow(const std::string& className, const std::string& title,
+                                             WindowHandle owner = 0);
+// Destroys the owned windows first, then sends WM_DESTROY (a dialog's controls still exist
+// then), destroys its controls, kills its timers, drops its posted messages and frees the
+// handle. False for an unknown window or one already being destroyed.
 SV_PLATFORM_API bool DestroyWindow(WindowHandle window);
 SV_PLATFORM_API bool IsWindow(WindowHandle window);
 
@@ -49,7 +51,8 @@ SV_PLATFORM_API intptr_t DefWindowProc(WindowHandle window, uint32_t message, ui
                                        intptr_t lParam);
 SV_PLATFORM_API intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                                      intptr_t lParam);
-// Thread-safe. Wakes the main loop. False for an unknown window.
+// Thread-safe. Wakes the main loop. False for an unknown window or a full queue (10000
+// messages waiting).
 SV_PLATFORM_API bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                                  intptr_t lParam);
 // Makes the main loop return `exitCode` once the messages before it are handled.
@@ -57,7 +60,8 @@ SV_PLATFORM_API void PostQuitMessage(int exitCode);
 
 // Takes the next message without waiting: posted messages first, then due window timers,
 // then pending paints. WM_QUIT comes out as a message with id WM_QUIT and the exit code in
-// wParam. False when nothing is waiting.
+// wParam. False when nothing is waiting. WM_PAINT comes for visible, not minimised windows,
+// once per invalidation (BeginPaint validates; so does DefWindowProc's WM_PAINT).
 SV_PLATFORM_API bool PeekMessage(Message* message);
 SV_PLATFORM_API intptr_t DispatchMessage(const Message& message);
 
@@ -73,19 +77,23 @@ inline constexpr int SW_MINIMIZE = 6;
 inline constexpr int SW_SHOW = 5;
 SV_PLATFORM_API bool ShowWindow(WindowHandle window, int command);
 SV_PLATFORM_API bool IsWindowVisible(WindowHandle window);
-// Raises the window above the others and gives it the keyboard.
+// Raises the window above the others (its owned windows stay above it) and gives it the
+// keyboard. The focus functions send WM_KILLFOCUS / WM_SETFOCUS (wParam = the other window)
+// when the focus really moves; the GUI does the same when the user activates a window.
 SV_PLATFORM_API bool SetActiveWindow(WindowHandle window);
 SV_PLATFORM_API bool SetFocus(WindowHandle window);
 SV_PLATFORM_API WindowHandle GetFocus();
 
-// Moves and sizes the window (screen coordinates); its framebuffer is resized (and becomes
-// black). With `repaint` the whole window is invalidated with erasing.
+// Moves and sizes the window (screen coordinates); when the size changes, its framebuffer is
+// resized (and becomes black) and WM_SIZE (lParam = width | height << 16) is sent. With
+// `repaint` the whole window is invalidated with erasing.
 SV_PLATFORM_API bool MoveWindow(WindowHandle window, int x, int y, int width, int height,
                                 bool repaint);
 // Screen rectangle of the window.
 SV_PLATFORM_API Rect GetWindowRect(WindowHandle window);
 
-// Screen size (the primary screen; 640 x 480 without a display unless set for a test).
+// Screen size (the primary screen; 640 x 480 without a display). A size set for a test wins
+// over the real one; a size of 0 x 0 clears it.
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
 SV_PLATFORM_API int GetSystemMetrics(int index);
@@ -107,8 +115,9 @@ SV_PLATFORM_API int ReleaseDC(WindowHandle window, DcHandle dc);
 // The window's pixels (nullptr for an unknown window).
 SV_PLATFORM_API Framebuffer* WindowFramebuffer(WindowHandle window);
 
-// Window timers: WM_TIMER with wParam = id every `elapseMs` until killed. Setting an existing
-// id restarts it. Returns the id, or 0 on failure.
+// Window timers: WM_TIMER with wParam = id every `elapseMs` (at least 1) until killed. Setting
+// an existing id restarts it. Returns the id, or 0 on failure (unknown window, id 0). Like
+// the desktop's, a timer does not pile up ticks: a late one fires once.
 SV_PLATFORM_API uint32_t SetTimer(WindowHandle window, uint32_t id, uint32_t elapseMs);
 SV_PLATFORM_API bool KillTimer(WindowHandle window, uint32_t id);
 

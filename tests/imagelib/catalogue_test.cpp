@@ -1,6 +1,7 @@
 // The catalogue exports of the built plug-ins, looked up by name the way the host does.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ const Catalogue kCatalogues[] = {
      {"Rain", "Laser Spirals", "The Rose", "Color Cube", "Spiral Carpet"},
      {"Rain_", "Spiral_", "Rose_", "Cycle_", "Carpet_"}},
 };
+
+// Names the case in test output (and in the test's name as CTest lists it).
+void PrintTo(const Catalogue& catalogue, std::ostream* out) {
+    *out << "SV_IMG" << catalogue.number;
+}
 
 class CatalogueTest : public ::testing::TestWithParam<Catalogue> {
   protected:

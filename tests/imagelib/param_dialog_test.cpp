@@ -18,6 +18,12 @@
 #include "tests/imagelib/ImageTestDirs.h"
 #include "tests/imagelib/PluginLoader.h"
 
+// Under the leak checker: fontconfig keeps some of what it allocates while Qt lays out the
+// dialog's text and frees it only at its own exit; that is not a leak of ours.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 class GuiEnvironment : public ::testing::Environment {
@@ -185,7 +191,7 @@ TEST_F(ParamDialogTest, HiddenRowsForChannelsOutsideTheMaskAndOkWritesEveryKey) 
         }
         // Names padded or cut to 14 characters.
         EXPECT_EQ(Text(dialog, 100), "01 - Piano         ");
-        EXPECT_EQ(Text(dialog, 102), "03 - A very long trac");
+        EXPECT_EQ(Text(dialog, 102), "03 - A very long tr");
         EXPECT_EQ(Text(dialog, 101), "MIDI Channel 2");
         sv::TypeDlgItemText(dialog, 142, "33");
         sv::ClickDlgItem(dialog, sv::IDOK);

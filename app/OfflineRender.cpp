@@ -1,0 +1,301 @@
+#include "app/OfflineRender.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/MainWindow.h"
+#include "app/Playback.h"
+#include "app/Program.h"
+#include "app/Random.h"
+#include "platform/Dialogs.h"
+#include "platform/Gdi.h"
+#include "platform/MidiOut.h"
+#include "platform/Timer.h"
+#include "platform/Window.h"
+#include "player/Player.h"
+
+namespace sv {
+namespace {
+
+constexpr int kDefaultIdleRate = 60;
+constexpr int64_t kMicrosPerSecond = 1000000;
+
+std::optional<double> ParseNumber(const std::string& text) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool ParseSize(const std::string& text, int* width, int* height) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) {
+        return false;
+    }
+    // Coordinates of the drawing layer and the generators are 16-bit.
+    if (w < 1 || h < 1 || w > 8192 || h > 8192) {
+        return false;
+    }
+    *width = w;
+    *height = h;
+    return true;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The catalogue position named by --generator: the dialog's number (1-based) or a name.
+std::optional<int16_t> ResolveGenerator(const AppState& state, const std::string& choice) {
+    if (auto number = ParseNumber(choice)) {
+        int n = static_cast<int>(*number);
+        if (n == *number && n >= 1 && n <= state.generatorCount) {
+            return static_cast<int16_t>(n - 1);
+        }
+        return std::nullopt;
+    }
+    for (int16_t k = 0; k < state.generatorCount; ++k) {
+        if (Lower(state.generatorNames[k]) == Lower(choice)) {
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
+// What the render loop learns from the window messages it handles.
+struct PumpResult {
+    bool closeRequested = false;
+    bool configureRequested = false;
+};
+
+// Delivers waiting window messages (paints, erases) the way the main loop does; the requests
+// for the configuration dialog and for closing are noted instead (there is no dialog here).
+PumpResult PumpWindowMessages() {
+    PumpResult result;
+    Message message;
+    while (PeekMessage(&message)) {
+        if (message.id == UM_CONFIGURE) {
+            result.configureRequested = true;
+        } else if (message.id == WM_CLOSE) {
+            result.closeRequested = true;
+        } else if (message.id != WM_QUIT) {
+            DispatchMessage(message);
+        }
+    }
+    return result;
+}
+
+void ReportMessageBoxes(std::ostream& err) {
+    for (const ShownMessageBox& box : MessageBoxLog()) {
+        err << "sonovis: " << box.caption << ": " << box.text << "\n";
+    }
+}
+
+bool WriteFrame(const Framebuffer& framebuffer, const std::string& path) {
+    QImage image(framebuffer.Width(), framebuffer.Height(), QImage::Format_RGB32);
+    ConvertForDisplay(framebuffer, reinterpret_cast<uint32_t*>(image.bits()),
+                      static_cast<int>(image.bytesPerLine() / 4));
+    // Frames are mostly large flat areas: light compression is small and fast.
+    return image.save(QString::fromStdString(path), "PNG", 80);
+}
+
+std::string FramePath(const std::string& directory, int64_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(index));
+    return directory + "/" + name;
+}
+
+// Sets up the program headless at the render's size and opens the song; returns the state, or
+// nullptr after reporting why not.
+AppState* StartShow(const RenderOptions& options, std::ostream& err) {
+    ReadInstallPath();
+    SetScreenSizeForTesting(options.width, options.height);
+    RegisterWindowClass(kProgramTitle, MainWindowProc);
+    WindowHandle window = CreateAppWindow(kProgramTitle, kProgramTitle);
+    AppState* state = Program().appState;
+    PumpResult pumped = PumpWindowMessages();
+    if (window == 0 || state == nullptr || pumped.closeRequested || state->generatorCount == 0) {
+        ReportMessageBoxes(err);
+        err << "sonovis: the image plug-ins could not be loaded from " << Program().installPath
+            << "\n";
+        return nullptr;
+    }
+    SeedRandom(options.seed);
+    int16_t generator = static_cast<int16_t>(ReadSettingInt("igen", 0));
+    if (!options.generator.empty()) {
+        auto chosen = ResolveGenerator(*state, options.generator);
+        if (!chosen) {
+            err << "sonovis: no generator \"" << options.generator << "\" (1.."
+                << state->generatorCount << " or a name)\n";
+            return nullptr;
+        }
+        generator = *chosen;
+    }
+    state->currentGenerator = generator < state->generatorCount ? generator : 0;
+    state->songs[0] = options.song;
+    state->songCount = 1;
+    state->currentSong = 0;
+    state->port = 0;
+    MP_MAPDRUMS(0);
+    const int low = ReadSettingInt("chan1-8", 255);
+    const int high = ReadSettingInt("chan9-16", 253);
+    state->channelMask = static_cast<uint16_t>((low & 0xFF) | (high & 0xFF) << 8);
+    MP_CHANNELMASK(state->channelMask);
+    StartCurrentSong(*state);
+    pumped = PumpWindowMessages();
+    if (!state->playing || pumped.closeRequested) {
+        ReportMessageBoxes(err);
+        err << "sonovis: cannot render " << options.song << "\n";
+        return nullptr;
+    }
+    return state;
+}
+
+}  // namespace
+
+std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments,
+                                                std::string* error) {
+    RenderOptions options;
+    auto fail = [&](const std::string& text) {
+        *error = text;
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& name = arguments[i];
+        if (name.rfind("--", 0) != 0) {
+            if (!options.outputDirectory.empty()) {
+                return fail("more than one output directory");
+            }
+            options.outputDirectory = name;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            return fail(name + " needs a value");
+        }
+        const std::string& value = arguments[++i];
+        std::optional<double> number = ParseNumber(value);
+        if (name == "--song") {
+            options.song = value;
+        } else if (name == "--generator") {
+            options.generator = value;
+        } else if (name == "--size") {
+            if (!ParseSize(value, &options.width, &options.height)) {
+                return fail("--size takes WIDTHxHEIGHT");
+            }
+        } else if (name == "--fps" && number && *number > 0 && *number <= 1000) {
+            options.fps = *number;
+        } else if (name == "--start" && number && *number >= 0) {
+            options.start = *number;
+        } else if (name == "--seconds" && number && *number >= 0) {
+            options.seconds = *number;
+        } else if (name == "--seed" && number && *number >= 0 && *number <= 4294967295.0 &&
+                   *number == std::floor(*number)) {
+            options.seed = static_cast<uint32_t>(*number);
+        } else if (name == "--idlerate" && number && *number >= 0 && *number <= 100000 &&
+                   *number == std::floor(*number)) {
+            options.idleRate = static_cast<int>(*number);
+        } else {
+            return fail("bad option " + name + " " + value);
+        }
+    }
+    if (options.outputDirectory.empty()) {
+        return fail("--render needs an output directory");
+    }
+    if (options.song.empty()) {
+        return fail("--render needs --song FILE");
+    }
+    return options;
+}
+
+int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostream& err) {
+    const auto began = std::chrono::steady_clock::now();
+    std::error_code ignored;
+    std::filesystem::create_directories(options.outputDirectory, ignored);
+    if (!std::filesystem::is_directory(options.outputDirectory)) {
+        err << "sonovis: cannot create " << options.outputDirectory << "\n";
+        return 1;
+    }
+    // Before anything loads: the plug-ins seed from this at every generator Init.
+    ::setenv("SONOVIS_IMAGE_SEED", std::to_string(options.seed).c_str(), 1);
+    VirtualClock& clock = VirtualClock::Install();
+    InstallNullMidiDevice();
+
+    AppState* state = StartShow(options, err);
+    if (state == nullptr) {
+        return 1;
+    }
+    const int idleRate = options.idleRate.value_or(ReadSettingInt("idlerate", kDefaultIdleRate));
+    const int firstSong = SongStartCount();
+    const Framebuffer* framebuffer = WindowFramebuffer(state->hwnd);
+
+    auto frameTime = [&](int64_t k) {
+        return std::llround((options.start + static_cast<double>(k) / options.fps) *
+                            kMicrosPerSecond);
+    };
+    auto idleTime = [&](int64_t i) {
+        return std::llround(static_cast<double>(i) * kMicrosPerSecond / idleRate);
+    };
+    const int64_t frameCount =
+        options.seconds ? static_cast<int64_t>(std::ceil(*options.seconds * options.fps - 1e-9))
+                        : INT64_MAX;
+    int64_t frame = 0;
+    int64_t idleIndex = 0;
+    while (frame < frameCount) {
+        const int64_t nextFrame = frameTime(frame);
+        // Without an idle rate the generator's animation step runs once per frame.
+        const int64_t nextIdle = idleRate > 0 ? idleTime(idleIndex) : nextFrame;
+        int64_t now = std::min(nextFrame, nextIdle);
+        const int64_t nextTimer = clock.NextDeadline();
+        if (nextTimer >= 0 && nextTimer < now) {
+            now = nextTimer;
+        }
+        clock.AdvanceTo(now);
+        // Window messages first, then every played message at once, then the animation step.
+        PumpResult pumped = PumpWindowMessages();
+        while (IdleStep(*state, false)) {
+            pumped = PumpWindowMessages();
+        }
+        if (now == nextIdle) {
+            IdleStep(*state, true);
+            ++idleIndex;
+            pumped = PumpWindowMessages();
+        }
+        if (pumped.closeRequested || !state->playing) {
+            err << "sonovis: the show stopped at " << static_cast<double>(now) / kMicrosPerSecond
+                << " s\n";
+            ReportMessageBoxes(err);
+            return 1;
+        }
+        // Without --seconds the render ends with the song: the next one has just started.
+        if (!options.seconds && SongStartCount() != firstSong) {
+            break;
+        }
+        if (now == nextFrame) {
+            if (!WriteFrame(*framebuffer, FramePath(options.outputDirectory, frame))) {
+                err << "sonovis: cannot write " << FramePath(options.outputDirectory, frame)
+                    << "\n";
+                return 1;
+            }
+            ++frame;
+        }
+    }
+    MP_CLOSE();
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    out << "frames: " << frame << "\n";
+    out << "time: " << took << " s\n";
+    return 0;
+}
+
+}  // namespace sv

@@ -1,0 +1,40 @@
+// `sonovis --render`: the whole show without a display and in virtual time, written out as
+// PNG frames.
+//
+// The real pipeline runs: the player on the virtual clock (every timer callback at its exact
+// virtual instant) with a silent MIDI device, its queue, IdleStep (played messages consumed at
+// once, the generator's animation step at the idle rate in virtual time), the generator proxy,
+// the generator and the window's framebuffer. Frame k is the framebuffer at virtual time
+// start + k / fps. The install directory's settings and plug-ins are used as by the program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace sv {
+
+struct RenderOptions {
+    std::string outputDirectory;
+    std::string song;
+    std::string generator;  // "" = "igen"; a number 1..N (the dialog's numbering) or a name
+    int width = 640;
+    int height = 480;
+    double fps = 30.0;
+    double start = 0.0;             // seconds; earlier frames are computed, not written
+    std::optional<double> seconds;  // length of the render; default: to the song's end
+    uint32_t seed = 1;              // the program's and the plug-ins' random numbers
+    std::optional<int> idleRate;    // animation steps per second; default: "idlerate"
+};
+
+// Parses the arguments after "--render"; on failure returns nullopt and sets `error`.
+std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments,
+                                                std::string* error);
+
+// Runs the render; prints the number of frames and the time taken to `out`, problems to `err`.
+// Returns the exit code (0 on success).
+int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace sv
