@@ -1,0 +1,219 @@
+// "Random Blobs" (prefix "Blobs_"): every note is a filled ellipse at a random place, notes
+// below 60 in the left half of the drawing area and the others in the right half, sized by
+// the velocity and the channel's object size with a little random spread. Every 101st idle
+// step a channel's blobs grow or shrink around their centres. Blobs are drawn and erased
+// with exclusive-or.
+#include "generators1/RandomBlobs.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "generators1/ChannelBrushes.h"
+#include "generators1/Generators1.h"
+#include "generators1/GrowthClock.h"
+#include "generators1/SharedNoteSlots.h"
+#include "imagelib/ChannelColors.h"
+#include "imagelib/ChannelKeys.h"
+#include "imagelib/GeneratorTable.h"
+#include "imagelib/ImageExports.h"
+#include "imagelib/ImageLibrary.h"
+#include "imagelib/ImageRandom.h"
+#include "platform/Gdi.h"
+
+namespace sv {
+
+namespace {
+
+// NoteSlot words of a blob: the top-left corner and the size of its bounding box; the brush
+// sits in the slot's object word.
+constexpr int kX = 1;
+constexpr int kY = 2;
+constexpr int kWidth = 3;
+constexpr int kHeight = 4;
+
+// Notes from this one up land in the right half of the area.
+constexpr int kMiddleNote = 60;
+
+int16_t eraseToggle[kChannels];
+int16_t stepCounter[kChannels];
+ChannelBrushes brushes;
+
+ChannelValues& ObjectSize() {
+    return SettingsOf(kRandomBlobs).values[0];
+}
+ChannelValues& SizeInc() {
+    return SettingsOf(kRandomBlobs).values[1];
+}
+
+// Growth moves the corner by half the step, so an odd step would drift the centre: an odd
+// rate moves one step away from zero (3 becomes 4, −1 becomes −2), in 16-bit arithmetic.
+void MakeEven(ChannelValues& values) {
+    for (int16_t& value : values) {
+        if (value % 2 != 0) {
+            value = static_cast<int16_t>(value > 0 ? value + 1 : value - 1);
+        }
+    }
+}
+
+// Draws (or, drawn again, erases) a slot's blob; the caller has set exclusive-or. A blob
+// with no width or height stays active but shows nothing.
+void DrawBlob(DcHandle dc, const NoteSlot& slot) {
+    SelectObject(dc, slot.SlotObject());
+    const int16_t width = slot.words[kWidth];
+    const int16_t height = slot.words[kHeight];
+    if (width > 0 && height > 0) {
+        const int x = slot.words[kX];
+        const int y = slot.words[kY];
+        Ellipse(dc, x, y, x + width, y + height);
+    }
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+}
+
+// One growth step of a channel's blobs: each keeps its centre while its size changes.
+void GrowChannel(DcHandle dc, int channel) {
+    const int16_t sizeInc = SizeInc()[channel];
+    const auto half = static_cast<int16_t>(std::abs(sizeInc / 2));
+    const auto shift = static_cast<int16_t>(sizeInc > 0 ? -half : half);
+    for (NoteSlot& slot : SharedNoteSlots().slots[channel]) {
+        if (!slot.IsActive()) {
+            continue;
+        }
+        if (eraseToggle[channel] == 1) {
+            DrawBlob(dc, slot);
+        }
+        slot.words[kWidth] = static_cast<int16_t>(slot.words[kWidth] + sizeInc);
+        slot.words[kHeight] = static_cast<int16_t>(slot.words[kHeight] + sizeInc);
+        slot.words[kX] = static_cast<int16_t>(slot.words[kX] + shift);
+        slot.words[kY] = static_cast<int16_t>(slot.words[kY] + shift);
+        DrawBlob(dc, slot);
+    }
+}
+
+}  // namespace
+
+int16_t* BlobsEraseToggles() {
+    return eraseToggle;
+}
+int16_t* BlobsStepCounters() {
+    return stepCounter;
+}
+
+}  // namespace sv
+
+using namespace sv;
+
+SV_EXPORT void BLOBS_INIT() {
+    LoadGeneratorParams(kRandomBlobs);
+    MakeEven(SizeInc());
+    SharedNoteSlots().ClearActive();
+    LoadChannelColors();
+    for (int i = 0; i < kChannels; ++i) {
+        eraseToggle[i] = 1;
+        stepCounter[i] = 0;
+    }
+    brushes.Create();
+}
+
+SV_EXPORT void BLOBS_ASSIGNCOLORS(int16_t selector) {
+    AssignChannelColors(selector);
+}
+
+SV_EXPORT void BLOBS_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
+    Area() = {width, height};
+}
+
+SV_EXPORT int16_t BLOBS_KEY(int16_t argument) {
+    const int selector = KeySelector(argument);
+    switch (KeyCode(argument)) {
+        case 0x71:
+            ToggleChannelFlag(selector, eraseToggle);
+            return 1;
+        case 0x74:
+            StepChannelValue(selector, ObjectSize().data(), -2, 0, 200);
+            return 1;
+        case 0x75:
+            StepChannelValue(selector, ObjectSize().data(), 2, 0, 200);
+            return 1;
+        case 0x76:
+            StepChannelValue(selector, SizeInc().data(), -2, -20, 20);
+            return 1;
+        case 0x77:
+            StepChannelValue(selector, SizeInc().data(), 2, -20, 20);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+SV_EXPORT void BLOBS_IDLE(int16_t dcWord) {
+    const DcHandle dc = ToDc(dcWord);
+    SetROP2(dc, R2_XORPEN);
+    const ChannelValues& sizeInc = SizeInc();
+    for (int channel = 0; channel < kChannels; ++channel) {
+        if (sizeInc[channel] != 0 && GrowthStepDue(stepCounter[channel])) {
+            GrowChannel(dc, channel);
+        }
+    }
+}
+
+SV_EXPORT void BLOBS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
+    if (!IsSlotIndex(channel, note)) {
+        return;
+    }
+    NoteSlot& slot = SharedNoteSlots().At(channel, note);
+    if (slot.IsActive()) {
+        return;
+    }
+    const DrawingArea& area = Area();
+    const int objectSize = ObjectSize()[channel];
+    // The random numbers are drawn in this order: width, height, x, y.
+    const auto width = static_cast<int16_t>(velocity + ScaledRandom(25) + objectSize - 140);
+    const auto height = static_cast<int16_t>(velocity + ScaledRandom(25) + objectSize - 140);
+    const int halfWidth = area.width / 2;
+    int x = ScaledRandom(halfWidth);
+    if (note >= kMiddleNote) {
+        x += halfWidth;
+    }
+    int y = ScaledRandom(area.height);
+    // Keep a blob near the right or bottom edge inside by flipping it to the other side of
+    // its random point.
+    if (x + width > area.width) {
+        x -= width;
+    }
+    if (y + height > area.height) {
+        y -= height;
+    }
+    slot.words[NoteSlot::kActive] = 1;
+    slot.words[kX] = static_cast<int16_t>(x);
+    slot.words[kY] = static_cast<int16_t>(y);
+    slot.words[kWidth] = width;
+    slot.words[kHeight] = height;
+    slot.SetSlotObject(brushes.ForChannel(channel));
+    const DcHandle dc = ToDc(dcWord);
+    SetROP2(dc, R2_XORPEN);
+    DrawBlob(dc, slot);
+}
+
+SV_EXPORT void BLOBS_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
+    if (!IsSlotIndex(channel, note)) {
+        return;
+    }
+    NoteSlot& slot = SharedNoteSlots().At(channel, note);
+    if (!slot.IsActive()) {
+        return;
+    }
+    slot.words[NoteSlot::kActive] = 0;
+    if (eraseToggle[channel] == 1) {
+        const DcHandle dc = ToDc(dcWord);
+        SetROP2(dc, R2_XORPEN);
+        DrawBlob(dc, slot);
+    }
+}
+
+SV_EXPORT void BLOBS_ALLNOTESOFF(int16_t) {
+    SharedNoteSlots().ClearActive();
+}
+
+SV_EXPORT void BLOBS_DEINIT() {
+    brushes.Delete();
+}
