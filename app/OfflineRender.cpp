@@ -1,6 +1,5 @@
 #include "app/OfflineRender.h"
 
-#include <QImage>
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/FrameWriter.h"
 #include "app/MainWindow.h"
 #include "app/Playback.h"
 #include "app/Program.h"
@@ -102,12 +102,10 @@ void ReportMessageBoxes(std::ostream& err) {
     }
 }
 
-bool WriteFrame(const Framebuffer& framebuffer, const std::string& path) {
-    QImage image(framebuffer.Width(), framebuffer.Height(), QImage::Format_RGB32);
-    ConvertForDisplay(framebuffer, reinterpret_cast<uint32_t*>(image.bits()),
-                      static_cast<int>(image.bytesPerLine() / 4));
-    // Frames are mostly large flat areas: light compression is small and fast.
-    return image.save(QString::fromStdString(path), "PNG", 80);
+void WriteFrame(FrameWriter& writer, const Framebuffer& framebuffer, const std::string& path) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
+    ConvertForDisplay(framebuffer, pixels.data(), framebuffer.Width());
+    writer.Write(path, framebuffer.Width(), framebuffer.Height(), std::move(pixels));
 }
 
 std::string FramePath(const std::string& directory, int64_t index) {
@@ -249,6 +247,7 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
     const int64_t frameCount =
         options.seconds ? static_cast<int64_t>(std::ceil(*options.seconds * options.fps - 1e-9))
                         : INT64_MAX;
+    FrameWriter writer;
     int64_t frame = 0;
     int64_t idleIndex = 0;
     while (frame < frameCount) {
@@ -282,15 +281,16 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
             break;
         }
         if (now == nextFrame) {
-            if (!WriteFrame(*framebuffer, FramePath(options.outputDirectory, frame))) {
-                err << "sonovis: cannot write " << FramePath(options.outputDirectory, frame)
-                    << "\n";
-                return 1;
-            }
+            WriteFrame(writer, *framebuffer, FramePath(options.outputDirectory, frame));
             ++frame;
         }
     }
     MP_CLOSE();
+    std::string failedPath;
+    if (!writer.Finish(&failedPath)) {
+        err << "sonovis: cannot write " << failedPath << "\n";
+        return 1;
+    }
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     out << "frames: " << frame << "\n";

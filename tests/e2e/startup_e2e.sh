@@ -24,7 +24,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 "$bin/sonovis" "$work/song.mid" &
 pid=$!
 for _ in $(seq 1 100); do
-    window=$(xdotool search --name '^SONOVIS$' 2>/dev/null | head -n 1 || true)
+    window=$(xdotool search --onlyvisible --name '^SONOVIS$' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
     sleep 0.1
 done
@@ -53,7 +53,7 @@ elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 echo "second copy returned after ${elapsed} ms"
 
 # Cancel in the configuration dialog closes the program.
-dialog=$(xdotool search --name 'SONOVIS Configuration' | head -n 1)
+dialog=$(xdotool search --onlyvisible --name 'SONOVIS Configuration' | head -n 1)
 [ -n "$dialog" ] || fail "no configuration dialog"
 xdotool windowfocus --sync "$dialog" key Escape
 for _ in $(seq 1 50); do
