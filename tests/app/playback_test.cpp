@@ -1,0 +1,293 @@
+// Driving a show: opening songs, one played message per step, colour mixing, the song change
+// at the end of a song, the messages of a song that cannot be opened, and closing while a
+// song plays. The real main window procedure, player library and plug-in host run on the
+// virtual clock with a capturing MIDI device and fixture plug-ins.
+#include <fstream>
+#include <sstream>
+
+#include "HostFixture.h"
+#include "MidiBytes.h"
+#include "app/GeneratorProxy.h"
+#include "app/Playback.h"
+#include "app/Random.h"
+#include "platform/MidiOut.h"
+#include "platform/Profile.h"
+#include "platform/Timer.h"
+#include "player/Player.h"
+
+namespace {
+
+using svtest::HostTest;
+using svtest::MidiBytes;
+
+class PlaybackTest : public HostTest {
+  protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        logPath_ = (root_ / "calls.log").string();
+        ::setenv("SV_FIXTURE_LOG", logPath_.c_str(), 1);
+        clock_ = &sv::VirtualClock::Install();
+        device_ = &sv::CapturingMidiDevice::Install();
+        sv::SetScreenSizeForTesting(320, 200);
+        InstallFixture("fixture_three", 1);
+        InstallFixture("fixture_two", 2);
+        static bool registered = sv::RegisterWindowClass("SONOVIS", sv::MainWindowProc);
+        ASSERT_TRUE(registered);
+        window_ = sv::CreateAppWindow("SONOVIS", "SONOVIS");
+        ASSERT_NE(window_, 0);
+        sv::ShowWindow(window_, sv::SW_SHOWNORMAL);
+        state_ = sv::Program().appState;
+        ASSERT_NE(state_, nullptr);
+        ASSERT_EQ(state_->generatorCount, 5);
+        Dispatch(DrainMessages());  // discovery's full-screen paint; UM_CONFIGURE is dropped
+        state_->port = 0;
+        state_->randomGenerator = 0;
+        MP_CHANNELMASK(0xFFFF);
+    }
+    void TearDown() override {
+        if (sv::Program().appState != nullptr) {
+            sv::SendMessage(window_, sv::WM_CLOSE, 0, 0);
+        }
+        DrainMessages();
+        sv::VirtualClock::UseRealClock();
+        ::unsetenv("SV_FIXTURE_LOG");
+        HostTest::TearDown();
+    }
+
+    // Delivers the messages as the main loop would, except that the configuration dialog is
+    // not run (its requests are counted instead).
+    void Dispatch(const std::vector<sv::Message>& messages) {
+        for (const sv::Message& m : messages) {
+            if (m.id == sv::UM_CONFIGURE) {
+                ++configureRequests_;
+            } else if (m.id != sv::WM_QUIT) {
+                sv::DispatchMessage(m);
+            }
+        }
+    }
+    std::string Song(const std::string& name, const MidiBytes& song) {
+        std::string path = (root_ / name).string();
+        song.Save(path);
+        return path;
+    }
+    void UseSongs(const std::vector<std::string>& paths) {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            state_->songs[i] = paths[i];
+        }
+        state_->songCount = static_cast<int16_t>(paths.size());
+        state_->currentSong = 0;
+    }
+    std::string TakeLog() {
+        std::ifstream in(logPath_);
+        std::stringstream content;
+        content << in.rdbuf();
+        std::ofstream(logPath_, std::ios::trunc);
+        return content.str();
+    }
+    // Runs steps that find a played message until the queue is empty.
+    int DrainPlayed() {
+        int steps = 0;
+        while (sv::IdleStep(*state_, false)) {
+            ++steps;
+        }
+        return steps;
+    }
+    static size_t Count(const std::string& text, const std::string& word) {
+        size_t count = 0;
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    std::string logPath_;
+    sv::VirtualClock* clock_ = nullptr;
+    sv::CapturingMidiDevice* device_ = nullptr;
+    sv::WindowHandle window_ = 0;
+    sv::AppState* state_ = nullptr;
+    int configureRequests_ = 0;
+};
+
+// Three notes at once, then their ends half a second later (120 beats per minute).
+MidiBytes Chord() {
+    MidiBytes song;
+    song.NoteOn(0, 0, 60, 100).NoteOn(0, 1, 64, 90).NoteOn(0, 2, 67, 80);
+    song.NoteOff(480, 0, 60).NoteOff(480, 1, 64).NoteOff(480, 2, 67);
+    return song;
+}
+
+TEST_F(PlaybackTest, StartingASongBindsTheGeneratorThenPlays) {
+    UseSongs({Song("chord.mid", Chord())});
+    state_->currentGenerator = 3;  // the second library's first generator
+    sv::StartCurrentSong(*state_);
+    EXPECT_EQ(state_->playing, 1);
+    EXPECT_EQ(state_->selectedChannels, 0xFFFF);
+    EXPECT_EQ(TakeLog(), "Init;DisplaySize(320,200,dc);");
+    // The first notes come 100 ms after the start.
+    clock_->AdvanceTo(99'000);
+    EXPECT_EQ(MP_GETMIDIMSG(), 0u);
+    clock_->AdvanceTo(100'000);
+    EXPECT_EQ(DrainPlayed(), 3);
+    EXPECT_EQ(TakeLog(), "NoteOn(0,60,100);NoteOn(1,64,90);NoteOn(2,67,80);");
+}
+
+TEST_F(PlaybackTest, EachStepTakesOneMessageAndAnEmptyQueueIdlesOnlyWhenDue) {
+    UseSongs({Song("chord.mid", Chord())});
+    sv::StartCurrentSong(*state_);
+    TakeLog();
+    clock_->AdvanceTo(100'000);
+    EXPECT_TRUE(sv::IdleStep(*state_, true));  // a played message wins over the idle step
+    EXPECT_EQ(TakeLog(), "NoteOn(0,60,100);");
+    EXPECT_TRUE(sv::IdleStep(*state_, false));
+    EXPECT_TRUE(sv::IdleStep(*state_, false));
+    EXPECT_EQ(TakeLog(), "NoteOn(1,64,90);NoteOn(2,67,80);");
+    EXPECT_FALSE(sv::IdleStep(*state_, false));  // nothing due: no generator call
+    EXPECT_EQ(TakeLog(), "");
+    EXPECT_FALSE(sv::IdleStep(*state_, true));  // the animation step
+    EXPECT_EQ(TakeLog(), "Idle;");
+}
+
+TEST_F(PlaybackTest, SongsThatCannotBeOpenedShowTheirMessage) {
+    std::ofstream(root_ / "text.mid") << "This is not a MIDI file at all.\n";
+    struct Case {
+        std::string song;
+        bool failDevice;
+        const char* message;
+    };
+    const Case cases[] = {
+        {(root_ / "missing.mid").string(), false, "Cannot open selected MIDI file."},
+        {(root_ / "text.mid").string(), false, "Selected file is not a standard MIDI file."},
+        {Song("chord.mid", Chord()), true, "Cannot open selected MIDI port."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        sv::ClearMessageBoxLog();
+        device_->SetFailOpen(c.failDevice);
+        UseSongs({Song("good.mid", Chord()), c.song});
+        state_->currentSong = 1;
+        configureRequests_ = 0;
+        sv::StartCurrentSong(*state_);
+        device_->SetFailOpen(false);
+        EXPECT_EQ(state_->playing, 0);
+        EXPECT_EQ(state_->currentSong, 0);
+        auto boxes = sv::MessageBoxLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].caption, "Error");
+        EXPECT_TRUE(boxes[0].dialogStyle);
+        Dispatch(DrainMessages());
+        EXPECT_EQ(configureRequests_, 1);  // the configuration dialog comes back
+        // Nothing is drawn while no song plays.
+        EXPECT_FALSE(sv::IdleStep(*state_, true));
+    }
+}
+
+TEST_F(PlaybackTest, TheEndOfASongStartsTheNextAndTheListWraps) {
+    const std::string first = Song("first.mid", Chord());
+    const std::string second = Song("second.mid", Chord());
+    UseSongs({first, second});
+    sv::StartCurrentSong(*state_);
+    for (int16_t expected : {1, 0, 1}) {
+        TakeLog();
+        clock_->AdvanceBy(2'000'000);  // past the song's end
+        DrainPlayed();
+        EXPECT_EQ(state_->currentSong, expected);
+        EXPECT_EQ(state_->playing, 1);
+        // The end-of-song message reached AllNotesOff, then the generator was bound anew.
+        std::string log = TakeLog();
+        EXPECT_NE(log.find("AllNotesOff;DeInit;Init;DisplaySize(320,200,dc);"), std::string::npos)
+            << log;
+    }
+}
+
+TEST_F(PlaybackTest, ARandomGeneratorIsChosenAtTheSongChangeAndStored) {
+    UseSongs({Song("only.mid", Chord())});
+    state_->randomGenerator = 1;
+    sv::StartCurrentSong(*state_);
+    clock_->AdvanceBy(2'000'000);
+    while (MP_GETMIDIMSG() != 0x10) {  // take the notes without steps
+    }
+    MP_PUTMIDIMSG(0x10);
+    // Predict the choice: ten draws are discarded, then one below the catalogue size.
+    sv::SeedRandom(4242);
+    for (int i = 0; i < 10; ++i) {
+        sv::NextRandom();
+    }
+    const int16_t expected = sv::RandomBelow(5);
+    sv::SeedRandom(4242);
+    EXPECT_TRUE(sv::IdleStep(*state_, false));
+    EXPECT_EQ(state_->currentGenerator, expected);
+    EXPECT_EQ(sv::ReadSettingInt("igen", -1), expected);
+    EXPECT_EQ(state_->currentSong, 0);  // a one-song list starts the same song again
+    EXPECT_EQ(state_->playing, 1);
+}
+
+TEST_F(PlaybackTest, ColoursAreMixedWhenTheCounterReachesItsThreshold) {
+    MidiBytes song;
+    for (uint32_t i = 0; i < 8; ++i) {
+        song.NoteOn(i * 10, 0, static_cast<uint8_t>(40 + i), 100);
+    }
+    song.NoteOff(4800, 0, 40);  // the song goes on (its end would empty the queue)
+    UseSongs({Song("run.mid", song)});
+    sv::StartCurrentSong(*state_);
+    state_->mixMode = 1;
+    state_->mixCounter = 0;
+    state_->mixThreshold = 3;
+    TakeLog();
+    clock_->AdvanceBy(1'000'000);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(sv::IdleStep(*state_, false));
+    }
+    EXPECT_EQ(TakeLog().find("AssignColors"), std::string::npos);
+    EXPECT_TRUE(sv::IdleStep(*state_, false));
+    EXPECT_EQ(TakeLog(), "AssignColors(0);NoteOn(0,42,100);");
+    EXPECT_EQ(state_->mixCounter, 0);
+    EXPECT_GE(state_->mixThreshold, 100);
+    EXPECT_LT(state_->mixThreshold, 150);
+    // The picture is cleared: the window repaints black and the generator forgets its notes.
+    Dispatch(DrainMessages());
+    EXPECT_EQ(TakeLog(), "AllNotesOff;");
+}
+
+TEST_F(PlaybackTest, APaintCallsTheGeneratorOnlyWhileASongPlays) {
+    sv::Framebuffer* pixels = sv::WindowFramebuffer(window_);
+    pixels->Fill(sv::Rgb(255, 255, 255));
+    sv::InvalidateWindow(window_, true);
+    Dispatch(DrainMessages());
+    EXPECT_EQ(TakeLog(), "");
+    EXPECT_EQ(pixels->At(0, 0), 0u);
+    EXPECT_EQ(pixels->At(319, 199), 0u);
+
+    UseSongs({Song("chord.mid", Chord())});
+    sv::StartCurrentSong(*state_);
+    TakeLog();
+    sv::InvalidateWindow(window_, true);
+    Dispatch(DrainMessages());
+    EXPECT_EQ(TakeLog(), "AllNotesOff;");
+}
+
+TEST_F(PlaybackTest, ClosingWhilePlayingClosesThePlayerDeinitialisesOnceAndUnloads) {
+    UseSongs({Song("chord.mid", Chord())});
+    sv::StartCurrentSong(*state_);
+    clock_->AdvanceTo(100'000);
+    DrainPlayed();
+    TakeLog();
+    const auto libraries = state_->libraries;
+    device_->Clear();
+    sv::SendMessage(window_, sv::WM_CLOSE, 0, 0);
+    EXPECT_EQ(sv::Program().appState, nullptr);
+    EXPECT_EQ(sv::Program().running, 0);
+    EXPECT_EQ(TakeLog(), "DeInit;");
+    bool closed = false;
+    for (const sv::CapturedMidi& call : device_->Calls()) {
+        closed = closed || call.kind == sv::CapturedMidi::Kind::Close;
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(device_->SoundingNoteCount(), 0);
+    EXPECT_EQ(sv::FindExport(libraries[0], "Image_Number"), nullptr);
+    EXPECT_EQ(sv::FindExport(libraries[1], "Image_Number"), nullptr);
+    EXPECT_FALSE(sv::IsWindow(window_));
+    EXPECT_TRUE(Contains(DrainMessages(), sv::WM_QUIT));
+}
+
+}  // namespace
