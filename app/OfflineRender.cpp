@@ -121,6 +121,8 @@ AppState* StartShow(const RenderOptions& options, std::ostream& err) {
     SetScreenSizeForTesting(options.width, options.height);
     RegisterWindowClass(kProgramTitle, MainWindowProc);
     WindowHandle window = CreateAppWindow(kProgramTitle, kProgramTitle);
+    // Shown (headless) like the program's window, so it gets its paints.
+    ShowWindow(window, SW_SHOWNORMAL);
     AppState* state = Program().appState;
     PumpResult pumped = PumpWindowMessages();
     if (window == 0 || state == nullptr || pumped.closeRequested || state->generatorCount == 0) {
@@ -229,8 +231,18 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
     VirtualClock& clock = VirtualClock::Install();
     InstallNullMidiDevice();
 
+    // Closes the show as the program does (player closed, the generator's DeInit, plug-ins
+    // unloaded) and gives the real clock back.
+    auto closeShow = [] {
+        if (AppState* open = Program().appState) {
+            SendMessage(open->hwnd, WM_CLOSE, 0, 0);
+        }
+        PumpWindowMessages();
+        VirtualClock::UseRealClock();
+    };
     AppState* state = StartShow(options, err);
     if (state == nullptr) {
+        closeShow();
         return 1;
     }
     const int idleRate = options.idleRate.value_or(ReadSettingInt("idlerate", kDefaultIdleRate));
@@ -274,6 +286,7 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
             err << "sonovis: the show stopped at " << static_cast<double>(now) / kMicrosPerSecond
                 << " s\n";
             ReportMessageBoxes(err);
+            closeShow();
             return 1;
         }
         // Without --seconds the render ends with the song: the next one has just started.
@@ -285,7 +298,7 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
             ++frame;
         }
     }
-    MP_CLOSE();
+    closeShow();
     std::string failedPath;
     if (!writer.Finish(&failedPath)) {
         err << "sonovis: cannot write " << failedPath << "\n";

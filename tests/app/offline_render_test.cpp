@@ -1,0 +1,154 @@
+// The offline renderer: the real show in virtual time, written out as PNG frames.
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "HostFixture.h"
+#include "MidiBytes.h"
+#include "app/OfflineRender.h"
+#include "platform/Profile.h"
+
+namespace {
+
+using svtest::HostTest;
+using svtest::MidiBytes;
+namespace fs = std::filesystem;
+
+class OfflineRenderTest : public HostTest {
+  protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        InstallRealPlugins();
+        fs::create_directories(root_ / "config" / "sonovis");
+        sv::WriteProfileString((root_ / "config" / "sonovis" / "sonovis.ini").string(), "SonoVis",
+                               "InstallPath", install_.string());
+        // Every channel keeps its configured colour: channel 1 draws in grey (128, 128, 128).
+        sv::WriteProfileString((install_ / "image.ini").string(), "Colors", "random", "0");
+    }
+
+    int Render(const std::vector<std::string>& arguments, const std::string& outputName) {
+        std::vector<std::string> all = {(root_ / outputName).string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::string error;
+        auto options = sv::ParseRenderOptions(all, &error);
+        EXPECT_TRUE(options.has_value()) << error;
+        if (!options) {
+            return -1;
+        }
+        std::ostringstream out, err;
+        int code = sv::RunOfflineRender(*options, out, err);
+        EXPECT_EQ(err.str(), "");
+        return code;
+    }
+    QImage Frame(const std::string& outputName, int index) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", index);
+        return QImage(QString::fromStdString((root_ / outputName / name).string()));
+    }
+    static int FrameCount(const fs::path& directory) {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(directory)) {
+            (void)entry;
+            ++count;
+        }
+        return count;
+    }
+    static bool AllBlack(const QImage& image) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if ((image.pixel(x, y) & 0xFFFFFF) != 0) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+};
+
+TEST_F(OfflineRenderTest, OneNoteOnTheMusicalGridIsOneLineForItsDuration) {
+    // Note 60 on channel 1, velocity 100, for one second (120 beats per minute, 960 ticks).
+    MidiBytes song;
+    song.NoteOn(0, 0, 60, 100).NoteOff(960, 0, 60);
+    const std::string path = (root_ / "one.mid").string();
+    song.Save(path);
+    ASSERT_EQ(Render({"--song", path, "--generator", "Musical Grid", "--seconds", "1.5"}, "grid"),
+              0);
+    EXPECT_EQ(FrameCount(root_ / "grid"), 45);
+
+    // At 0.5 s: a vertical line at x = 252 (7 pixels a grid step, 36 steps above note 24),
+    // 12 pixels wide ((100 - 40) / 5), in the channel's grey, and nothing else.
+    QImage during = Frame("grid", 15);
+    ASSERT_EQ(during.size(), QSize(640, 480));
+    const QRgb grey = qRgb(128, 128, 128);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const bool onLine = x >= 252 - 6 && x < 252 + 6;
+            ASSERT_EQ(during.pixel(x, y) & 0xFFFFFF, onLine ? grey & 0xFFFFFF : 0u)
+                << "at " << x << "," << y;
+        }
+    }
+    // The note starts 100 ms after the song and ends at 1.1 s: frame 3 (0.1 s) shows it, frame
+    // 33 (1.1 s) no longer does.
+    EXPECT_FALSE(AllBlack(Frame("grid", 3)));
+    EXPECT_FALSE(AllBlack(Frame("grid", 32)));
+    EXPECT_TRUE(AllBlack(Frame("grid", 33)));
+    EXPECT_TRUE(AllBlack(Frame("grid", 2)));
+}
+
+TEST_F(OfflineRenderTest, SameArgumentsAndSeedGiveTheSameFrames) {
+    const std::string song = (install_ / "FUNK.MID").string();
+    fs::copy_file(fs::path(SV_BINARY_DIR) / "FUNK.MID", song);
+    const std::vector<std::string> arguments = {
+        "--song", song,        "--generator", "5",     "--size", "200x150", "--start",
+        "12",     "--seconds", "1",           "--fps", "5",      "--seed",  "77"};
+    ASSERT_EQ(Render(arguments, "a"), 0);
+    ASSERT_EQ(Render(arguments, "b"), 0);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(Frame("a", k), Frame("b", k)) << "frame " << k;
+    }
+}
+
+TEST_F(OfflineRenderTest, EveryGeneratorDrawsTheDemoSongAndChangesWithTheMusic) {
+    const std::string song = (install_ / "FUNK.MID").string();
+    fs::copy_file(fs::path(SV_BINARY_DIR) / "FUNK.MID", song);
+    for (int generator = 1; generator <= 13; ++generator) {
+        SCOPED_TRACE("generator " + std::to_string(generator));
+        const std::string name = "g" + std::to_string(generator);
+        ASSERT_EQ(Render({"--song", song, "--generator", std::to_string(generator), "--size",
+                          "160x120", "--start", "20", "--seconds", "2", "--fps", "4"},
+                         name),
+                  0);
+        ASSERT_EQ(FrameCount(root_ / name), 8);
+        bool drew = false;
+        bool changed = false;
+        for (int k = 0; k < 8; ++k) {
+            QImage frame = Frame(name, k);
+            drew = drew || !AllBlack(frame);
+            changed = changed || (k > 0 && frame != Frame(name, k - 1));
+        }
+        EXPECT_TRUE(drew);
+        EXPECT_TRUE(changed);
+    }
+}
+
+TEST_F(OfflineRenderTest, ProblemsAreReportedWithAnExitCode) {
+    std::string error;
+    EXPECT_FALSE(sv::ParseRenderOptions({"out"}, &error).has_value());
+    EXPECT_FALSE(sv::ParseRenderOptions({"out", "--song", "a.mid", "--size", "0x5"}, &error));
+    EXPECT_FALSE(sv::ParseRenderOptions({"out", "--song", "a.mid", "--fps", "-3"}, &error));
+    auto options = sv::ParseRenderOptions(
+        {(root_ / "x").string(), "--song", (root_ / "missing.mid").string()}, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    std::ostringstream out, err;
+    EXPECT_EQ(sv::RunOfflineRender(*options, out, err), 1);
+    EXPECT_NE(err.str().find("Cannot open selected MIDI file."), std::string::npos) << err.str();
+    options->song = (install_ / "FUNK.MID").string();
+    fs::copy_file(fs::path(SV_BINARY_DIR) / "FUNK.MID", options->song);
+    options->generator = "No Such Generator";
+    err.str("");
+    EXPECT_EQ(sv::RunOfflineRender(*options, out, err), 1);
+    EXPECT_NE(err.str().find("No Such Generator"), std::string::npos) << err.str();
+}
+
+}  // namespace
