@@ -34,6 +34,7 @@ int RunProgram(int& argc, char** argv, const std::string& songPath) {
         std::cerr << "sonovis: cannot open the display\n";
         return 1;
     }
+    SetApplicationIcon(InstallFilePath("sonovis.png"));
     WindowHandle window = CreateAppWindow(kProgramTitle, kProgramTitle);
     if (window == 0) {
         StopGui();

@@ -4,6 +4,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -229,6 +230,16 @@ bool StartGui(int& argc, char** argv) {
 
 bool GuiRunning() {
     return detail::Gui() != nullptr;
+}
+
+void SetApplicationIcon(const std::string& path) {
+    if (detail::application == nullptr) {
+        return;
+    }
+    QIcon icon(QString::fromStdString(path));
+    if (!icon.isNull()) {
+        QApplication::setWindowIcon(icon);
+    }
 }
 
 void StopGui() {

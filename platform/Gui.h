@@ -1,6 +1,8 @@
 // Starting and stopping the graphical side of the platform layer.
 #pragma once
 
+#include <string>
+
 #include "platform/Export.h"
 
 namespace sv {
@@ -12,6 +14,8 @@ namespace sv {
 // messages, drawing and timers work; dialogs and message boxes do not show. Main thread only.
 SV_PLATFORM_API bool StartGui(int& argc, char** argv);
 SV_PLATFORM_API bool GuiRunning();
+// The icon of every window and dialog (a PNG file); a missing file leaves the default.
+SV_PLATFORM_API void SetApplicationIcon(const std::string& path);
 // Closes the help window and every window's widget and ends the Qt application. The windows
 // themselves stay in the table, headless (their procedures get no messages from this).
 SV_PLATFORM_API void StopGui();
