@@ -16,8 +16,8 @@ void RepostQuit(int exitCode);
 size_t PostedMessageCount();
 
 // Handles the toolkit's pending input events, then the waiting window messages, until the
-// queue is empty, `stop` says so or 50 ms have passed. Returns the exit code when WM_QUIT came out (it is not
-// dispatched). User-interface thread only.
+// queue is empty, `stop` says so or 50 ms have passed. Returns the exit code when WM_QUIT came out
+// (it is not dispatched). User-interface thread only.
 std::optional<int> PumpWindowMessages(const std::function<bool()>& stop = {});
 
 }  // namespace sv::detail

@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 tools/setup.sh --deps-only
 
 jobs="${JOBS:-$(nproc)}"
+
+echo "== formatting"
+# Every C++ file is kept as clang-format writes it.
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 ctest_args=(--output-on-failure --timeout 300 -j "$jobs")
 
 build() {  # build <dir> <cmake args...>
