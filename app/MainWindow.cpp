@@ -65,9 +65,11 @@ void Shutdown(AppState& state) {
     }
     if (state.playing) {
         MP_CLOSE();
-        DestroyGeneratorProxy(state.proxy);
-        state.proxy = nullptr;
     }
+    // A generator stays bound after a song failed to open (playing is 0 then): its DeInit must
+    // still run, or its drawing objects and the proxy would be lost.
+    DestroyGeneratorProxy(state.proxy);
+    state.proxy = nullptr;
     for (LibraryHandle& library : state.libraries) {
         if (library != 0) {
             UnloadLibrary(library);

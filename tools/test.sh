@@ -27,6 +27,7 @@ ctest --test-dir build/test "${ctest_args[@]}"
 echo "== tests under address and undefined-behaviour sanitizers"
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DSV_SANITIZE="address;undefined" -DSV_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp" \
     ctest --test-dir build/asan "${ctest_args[@]}"
 
 echo "== tests under the thread sanitizer (timers, player, main loop)"

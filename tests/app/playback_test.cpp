@@ -290,4 +290,13 @@ TEST_F(PlaybackTest, ClosingWhilePlayingClosesThePlayerDeinitialisesOnceAndUnloa
     EXPECT_TRUE(Contains(DrainMessages(), sv::WM_QUIT));
 }
 
+TEST_F(PlaybackTest, AGeneratorBoundForASongThatFailedIsDeinitialisedAtClose) {
+    UseSongs({(root_ / "missing.mid").string()});
+    sv::StartCurrentSong(*state_);
+    ASSERT_EQ(state_->playing, 0);
+    EXPECT_EQ(TakeLog(), "Init;DisplaySize(320,200,dc);");  // the new generator stays bound
+    sv::SendMessage(window_, sv::WM_CLOSE, 0, 0);
+    EXPECT_EQ(TakeLog(), "DeInit;");
+}
+
 }  // namespace
