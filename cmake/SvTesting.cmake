@@ -14,6 +14,7 @@ function(sv_add_gtests)
         get_filename_component(stem "${source}" NAME_WE)
         set(target "test_${dir_name}_${stem}")
         add_executable(${target} ${source})
+        set_property(GLOBAL APPEND PROPERTY SV_TEST_TARGETS ${target})
         target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
         target_compile_definitions(${target} PRIVATE
             SV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -13,11 +13,15 @@ echo "== formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 ctest_args=(--output-on-failure --timeout 300 -j "$jobs")
 
-build() {  # build <dir> <cmake args...>
-    local dir="$1"
+build() {  # build <dir> [--target <target>] <cmake args...>
+    local dir="$1" target=()
     shift
+    if [ "${1:-}" = "--target" ]; then
+        target=(--target "$2")
+        shift 2
+    fi
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+    cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
 echo "== tests (RelWithDebInfo)"
@@ -31,13 +35,15 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/asan "${ctest_args[@]}"
 
 echo "== tests under the thread sanitizer (timers, player, main loop)"
-build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_SANITIZE=thread -DSV_BUILD_BENCH=OFF
+build build/tsan --target sv_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_SANITIZE=thread \
+    -DSV_BUILD_BENCH=OFF -DSV_TEST_FOLDERS="platform;player"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build/tsan "${ctest_args[@]}" -L threaded
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
     echo "== fuzzing the MIDI file reader (bounded)"
-    build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    build build/fuzz --target fuzz_midi_reader -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang \
         -DCMAKE_CXX_COMPILER=clang++ -DSV_BUILD_FUZZ=ON -DSV_BUILD_TESTS=OFF -DSV_BUILD_BENCH=OFF
     tools/fuzz.sh build/fuzz 60
 fi
