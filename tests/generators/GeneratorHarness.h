@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -260,6 +261,9 @@ class GeneratorHarness : public ::testing::Test {
             plugin.Get<void (*)()>(name("DeInit")),
         };
         ASSERT_NE(bound.deInit, nullptr);
+        // A fixed seed: with some seeds the object lands where three idle steps carry it to the
+        // very edge, where only its (invisible, black) outline is left inside the area.
+        ::setenv("SONOVIS_IMAGE_SEED", "2", 1);
         const int liveBefore = sv::LiveObjectCount();
         std::swap(entry_, bound);
         Start(200, 150);
@@ -271,6 +275,7 @@ class GeneratorHarness : public ::testing::Test {
         EXPECT_EQ(Key(0x0071), 1);
         EXPECT_EQ(Key(0x0070), 0);
         Stop();
+        ::unsetenv("SONOVIS_IMAGE_SEED");
         std::swap(entry_, bound);
         EXPECT_EQ(sv::LiveObjectCount(), liveBefore);
     }

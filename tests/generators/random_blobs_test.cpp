@@ -260,7 +260,9 @@ TEST_F(RandomBlobsTest, ABlobShrunkToNothingStaysActiveAndComesBack) {
         Key(1, 0x77);  // +2 each, up to 20
     }
     ASSERT_EQ(SizeInc()[0], 20);
-    while (Slot(0, 30).words[kWidth] <= 0 || Slot(0, 30).words[kHeight] <= 0) {
+    // Until it has an inside: a blob of one or two pixels is all outline, and the context's
+    // black pen leaves the outline invisible under exclusive-or.
+    while (Slot(0, 30).words[kWidth] <= 2 || Slot(0, 30).words[kHeight] <= 2) {
         Idle(101);
     }
     EXPECT_GT(LitPixels(), 0);
