@@ -8,8 +8,8 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
