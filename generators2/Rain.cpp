@@ -8,13 +8,13 @@
 #include <cstdint>
 
 #include "generators2/Generators2.h"
-#include "generators2/KeyTable.h"
 #include "generators2/Raindrop.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
+#include "imagelib/KeyTable.h"
 #include "platform/Gdi.h"
 
 namespace sv {
@@ -108,13 +108,16 @@ SV_EXPORT int16_t RAIN_KEY(int16_t argument) {
     int16_t* direction = Direction().data();
     int16_t* objectSize = ObjectSize().data();
     int16_t* sweep = Sweep().data();
-    return ApplyKey(argument, eraseToggle,
-                    {{0x72, direction, -1, -100, 100},
-                     {0x73, direction, 1, -100, 100},
-                     {0x74, objectSize, -1, 5, 100},
-                     {0x75, objectSize, 1, 5, 100},
-                     {0x76, sweep, -1, -100, 100},
-                     {0x77, sweep, 1, -100, 100}});
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, eraseToggle),             // F2
+        StepKey(0x72, direction, -1, -100, 100),  // F3
+        StepKey(0x73, direction, 1, -100, 100),   // F4
+        StepKey(0x74, objectSize, -1, 5, 100),    // F5
+        StepKey(0x75, objectSize, 1, 5, 100),     // F6
+        StepKey(0x76, sweep, -1, -100, 100),      // F7
+        StepKey(0x77, sweep, 1, -100, 100),       // F8
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void RAIN_IDLE(int16_t dcWord) {
