@@ -10,10 +10,10 @@
 #include "generators1/Generators1.h"
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/DegreeTable.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageLibrary.h"
+#include "imagelib/KeyTable.h"
 #include "platform/Gdi.h"
 
 namespace sv {
@@ -122,32 +122,19 @@ SV_EXPORT void BLKHOLE_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
 }
 
 SV_EXPORT int16_t BLKHOLE_KEY(int16_t argument) {
-    const int selector = KeySelector(argument);
-    switch (KeyCode(argument)) {
-        case 0x71:
-            ToggleChannelFlag(selector, eraseToggle);
-            return 1;
-        case 0x72:
-            StepChannelValue(selector, Spin().data(), -1, 1, 60);
-            return 1;
-        case 0x73:
-            StepChannelValue(selector, Spin().data(), 1, 1, 60);
-            return 1;
-        case 0x74:
-            StepChannelValue(selector, ObjectSize().data(), -1, 5, 60);
-            return 1;
-        case 0x75:
-            StepChannelValue(selector, ObjectSize().data(), 1, 5, 60);
-            return 1;
-        case 0x76:
-            StepChannelValue(selector, Gravity().data(), -1, 1, 60);
-            return 1;
-        case 0x77:
-            StepChannelValue(selector, Gravity().data(), 1, 1, 60);
-            return 1;
-        default:
-            return 0;
-    }
+    int16_t* spin = Spin().data();
+    int16_t* objectSize = ObjectSize().data();
+    int16_t* gravity = Gravity().data();
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, eraseToggle),          // F2
+        StepKey(0x72, spin, -1, 1, 60),        // F3
+        StepKey(0x73, spin, 1, 1, 60),         // F4
+        StepKey(0x74, objectSize, -1, 5, 60),  // F5
+        StepKey(0x75, objectSize, 1, 5, 60),   // F6
+        StepKey(0x76, gravity, -1, 1, 60),     // F7
+        StepKey(0x77, gravity, 1, 1, 60),      // F8
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void BLKHOLE_IDLE(int16_t dcWord) {

@@ -13,10 +13,10 @@
 #include "generators1/Generators1.h"
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
+#include "imagelib/KeyTable.h"
 #include "platform/Gdi.h"
 
 namespace sv {
@@ -163,26 +163,16 @@ SV_EXPORT void DROPS_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
 }
 
 SV_EXPORT int16_t DROPS_KEY(int16_t argument) {
-    const int selector = KeySelector(argument);
-    switch (KeyCode(argument)) {
-        case 0x71:
-            ToggleChannelFlag(selector, eraseToggle);
-            return 1;
-        case 0x74:
-            StepChannelValue(selector, ObjectSize().data(), -2, 0, 200);
-            return 1;
-        case 0x75:
-            StepChannelValue(selector, ObjectSize().data(), 2, 0, 200);
-            return 1;
-        case 0x76:
-            StepChannelValue(selector, SizeInc().data(), -2, -20, 20);
-            return 1;
-        case 0x77:
-            StepChannelValue(selector, SizeInc().data(), 2, -20, 20);
-            return 1;
-        default:
-            return 0;
-    }
+    int16_t* objectSize = ObjectSize().data();
+    int16_t* sizeInc = SizeInc().data();
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, eraseToggle),           // F2
+        StepKey(0x74, objectSize, -2, 0, 200),  // F5
+        StepKey(0x75, objectSize, 2, 0, 200),   // F6
+        StepKey(0x76, sizeInc, -2, -20, 20),    // F7
+        StepKey(0x77, sizeInc, 2, -20, 20),     // F8
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void DROPS_IDLE(int16_t dcWord) {
