@@ -132,7 +132,7 @@ SV_EXPORT void RAIN_IDLE(int16_t dcWord) {
             continue;
         }
         const bool erase = eraseToggle[channel] != 0;
-        for (Raindrop& drop : drops.drops[channel]) {
+        for (Raindrop& drop : drops.slots[channel]) {
             if (drop.active == 0) {
                 continue;
             }
