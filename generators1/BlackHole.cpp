@@ -166,13 +166,11 @@ SV_EXPORT void BLKHOLE_IDLE(int16_t dcWord) {
 }
 
 SV_EXPORT void BLKHOLE_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
-    if (!IsSlotIndex(channel, note)) {
+    NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
+    if (freeSlot == nullptr) {
         return;
     }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (slot.IsActive()) {
-        return;
-    }
+    NoteSlot& slot = *freeSlot;
     int16_t radius = 0;
     int16_t angle = 0;
     StartingPoint(channel, note, radius, angle);

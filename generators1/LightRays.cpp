@@ -161,13 +161,11 @@ SV_EXPORT void RAYS_IDLE(int16_t dcWord) {
 }
 
 SV_EXPORT void RAYS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
-    if (!IsSlotIndex(channel, note)) {
+    NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
+    if (freeSlot == nullptr) {
         return;
     }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (slot.IsActive()) {
-        return;
-    }
+    NoteSlot& slot = *freeSlot;
     const DrawingArea& area = Area();
     const bool high = note >= kLowestHighNote;
     if (channel % 2 == 0) {
@@ -192,14 +190,11 @@ SV_EXPORT void RAYS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_
 }
 
 SV_EXPORT void RAYS_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    if (!IsSlotIndex(channel, note)) {
+    NoteSlot* const endedSlot = SharedNoteSlots().EndLiveSlot(channel, note);
+    if (endedSlot == nullptr) {
         return;
     }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (!slot.IsActive()) {
-        return;
-    }
-    slot.words[NoteSlot::kActive] = 0;
+    const NoteSlot& slot = *endedSlot;
     if (eraseToggle[channel] == 1) {
         const DcHandle dc = ToDc(dcWord);
         SetROP2(dc, R2_XORPEN);

@@ -125,13 +125,11 @@ SV_EXPORT void GRID_IDLE(int16_t dcWord) {
 }
 
 SV_EXPORT void GRID_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
-    if (!IsSlotIndex(channel, note)) {
+    NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
+    if (freeSlot == nullptr) {
         return;
     }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (slot.IsActive()) {
-        return;
-    }
+    NoteSlot& slot = *freeSlot;
     const DrawingArea& area = Area();
     // The grid step is a whole number of pixels: divide first, then multiply.
     int16_t x = 0;
@@ -150,14 +148,11 @@ SV_EXPORT void GRID_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_
 }
 
 SV_EXPORT void GRID_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    if (!IsSlotIndex(channel, note)) {
+    NoteSlot* const endedSlot = SharedNoteSlots().EndLiveSlot(channel, note);
+    if (endedSlot == nullptr) {
         return;
     }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (!slot.IsActive()) {
-        return;
-    }
-    slot.words[NoteSlot::kActive] = 0;
+    const NoteSlot& slot = *endedSlot;
     if (eraseToggle[channel] == 1) {
         DrawLine(ToDc(dcWord), slot, slot.words[kPenWidth]);
     }

@@ -139,13 +139,11 @@ SV_EXPORT void LINES_IDLE(int16_t dcWord) {
 }
 
 SV_EXPORT void LINES_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
-    if (!IsSlotIndex(channel, note)) {
+    NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
+    if (freeSlot == nullptr) {
         return;
     }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (slot.IsActive()) {
-        return;
-    }
+    NoteSlot& slot = *freeSlot;
     const DrawingArea& area = Area();
     // The random numbers are drawn in this order: dx, dy, the two signs, x, y.
     auto dx = RandomOffset(velocity);
@@ -183,14 +181,11 @@ SV_EXPORT void LINES_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16
 }
 
 SV_EXPORT void LINES_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    if (!IsSlotIndex(channel, note)) {
+    NoteSlot* const endedSlot = SharedNoteSlots().EndLiveSlot(channel, note);
+    if (endedSlot == nullptr) {
         return;
     }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (!slot.IsActive()) {
-        return;
-    }
-    slot.words[NoteSlot::kActive] = 0;
+    const NoteSlot& slot = *endedSlot;
     if (eraseToggle[channel] == 1) {
         const DcHandle dc = ToDc(dcWord);
         SetROP2(dc, R2_XORPEN);

@@ -97,7 +97,7 @@ SV_EXPORT void SPIRAL_IDLE(int16_t dc) {
 }
 
 SV_EXPORT void SPIRAL_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t velocity) {
-    TrailSlot* slot = spirals.FreeSlot(channel, note);
+    TrailSlot* slot = spirals.slots.FreeSlot(channel, note);
     if (slot == nullptr) {
         return;
     }

@@ -147,13 +147,11 @@ SV_EXPORT void RAIN_IDLE(int16_t dcWord) {
 }
 
 SV_EXPORT void RAIN_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
-    if (!IsSlotIndex(channel, note)) {
+    Raindrop* const freeDrop = drops.FreeSlot(channel, note);
+    if (freeDrop == nullptr) {
         return;
     }
-    Raindrop& drop = drops.At(channel, note);
-    if (drop.active != 0) {
-        return;
-    }
+    Raindrop& drop = *freeDrop;
     const DrawingArea& area = Area();
     const int16_t diameter = ObjectSize()[channel];
     const auto half = static_cast<int16_t>(area.width / 2);
@@ -170,18 +168,11 @@ SV_EXPORT void RAIN_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_
 }
 
 SV_EXPORT void RAIN_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    if (!IsSlotIndex(channel, note)) {
-        return;
-    }
-    Raindrop& drop = drops.At(channel, note);
-    if (drop.active == 0) {
-        return;
-    }
-    drop.active = 0;
-    if (eraseToggle[channel] != 0) {
+    const Raindrop* const drop = drops.EndLiveSlot(channel, note);
+    if (drop != nullptr && eraseToggle[channel] != 0) {
         const DcHandle dc = ToDc(dcWord);
         SetROP2(dc, R2_XORPEN);
-        DrawDrop(dc, drop);
+        DrawDrop(dc, *drop);
     }
 }
 

@@ -113,7 +113,7 @@ SV_EXPORT void ROSE_IDLE(int16_t dc) {
 }
 
 SV_EXPORT void ROSE_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t) {
-    TrailSlot* slot = roses.FreeSlot(channel, note);
+    TrailSlot* slot = roses.slots.FreeSlot(channel, note);
     if (slot == nullptr) {
         return;
     }

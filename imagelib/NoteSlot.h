@@ -44,6 +44,28 @@ struct SlotTable {
             }
         }
     }
+    // A NoteOn's slot: the slot of (channel, note) when it is free, else nullptr (a second
+    // NoteOn of a live slot is ignored, and so is a (channel, note) that names no slot).
+    Slot* FreeSlot(int channel, int note) {
+        if (!IsSlotIndex(channel, note)) {
+            return nullptr;
+        }
+        Slot& slot = At(channel, note);
+        return slot.IsActive() ? nullptr : &slot;
+    }
+    // A NoteOff's slot: the slot of (channel, note) when it is live, now marked free, else
+    // nullptr (nothing to end).
+    Slot* EndLiveSlot(int channel, int note) {
+        if (!IsSlotIndex(channel, note)) {
+            return nullptr;
+        }
+        Slot& slot = At(channel, note);
+        if (!slot.IsActive()) {
+            return nullptr;
+        }
+        slot.MarkFree();
+        return &slot;
+    }
 };
 
 struct NoteSlot {
