@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "generators1/Generators1.h"
+#include "generators1/GrowthClock.h"
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/GeneratorTable.h"
@@ -29,8 +29,6 @@ constexpr int kX = 1;
 constexpr int kY = 2;
 constexpr int kDiameter = 3;
 
-// A channel grows on the idle step after this many idle steps without growth.
-constexpr int16_t kGrowthPeriod = 100;
 constexpr int kLowestRightHalfNote = 60;
 
 int16_t eraseToggle[kChannels];
@@ -47,15 +45,6 @@ ChannelValues& SizeInc() {
     return SettingsOf(kDroplets).values[1];
 }
 
-// Growth keeps a ring's centre by moving its corner half the step, so the step is even: an
-// odd value moves one away from zero (3 becomes 4, −1 becomes −2).
-int16_t EvenAwayFromZero(int16_t value) {
-    if (value % 2 == 0) {
-        return value;
-    }
-    return static_cast<int16_t>(value > 0 ? value + 1 : value - 1);
-}
-
 // Draws (or, drawn again, erases) a slot's ring; the caller has set exclusive-or. A ring of
 // diameter 0 or less draws nothing but stays live.
 void DrawRing(DcHandle dc, const NoteSlot& slot) {
@@ -68,6 +57,24 @@ void DrawRing(DcHandle dc, const NoteSlot& slot) {
         Ellipse(dc, x, y, x + diameter, y + diameter);
     }
     SelectObject(dc, GetStockObject(BLACK_PEN));
+}
+
+// One growth step of a channel's rings: each keeps its centre while its diameter changes.
+void GrowChannel(DcHandle dc, int channel) {
+    const int16_t step = SizeInc()[channel];
+    const int16_t shift = GrowthCornerShift(step);
+    for (NoteSlot& slot : SharedNoteSlots().slots[channel]) {
+        if (!slot.IsActive()) {
+            continue;
+        }
+        if (eraseToggle[channel] == 1) {
+            DrawRing(dc, slot);
+        }
+        slot.words[kDiameter] = static_cast<int16_t>(slot.words[kDiameter] + step);
+        slot.words[kX] = static_cast<int16_t>(slot.words[kX] + shift);
+        slot.words[kY] = static_cast<int16_t>(slot.words[kY] + shift);
+        DrawRing(dc, slot);
+    }
 }
 
 // Deletes every retired pen that no active ring uses any more.
@@ -128,9 +135,7 @@ using namespace sv;
 
 SV_EXPORT void DROPS_INIT() {
     LoadGeneratorParams(kDroplets);
-    for (int16_t& sizeInc : SizeInc()) {
-        sizeInc = EvenAwayFromZero(sizeInc);
-    }
+    MakeGrowthRatesEven(SizeInc());
     for (int channel = 0; channel < kChannels; ++channel) {
         eraseToggle[channel] = 1;
         stepCounter[channel] = 0;
@@ -179,31 +184,9 @@ SV_EXPORT void DROPS_IDLE(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
     const ChannelValues& sizeInc = SizeInc();
-    NoteSlotTable& slots = SharedNoteSlots();
     for (int channel = 0; channel < kChannels; ++channel) {
-        const int16_t step = sizeInc[channel];
-        if (step == 0) {
-            continue;
-        }
-        if (stepCounter[channel] < kGrowthPeriod) {
-            ++stepCounter[channel];
-            continue;
-        }
-        stepCounter[channel] = 0;
-        // The corner moves by half the step the other way, so the ring keeps its centre.
-        const auto half = static_cast<int16_t>(std::abs(step / 2));
-        const auto shift = static_cast<int16_t>(step > 0 ? -half : half);
-        for (NoteSlot& slot : slots.slots[channel]) {
-            if (!slot.IsActive()) {
-                continue;
-            }
-            if (eraseToggle[channel] == 1) {
-                DrawRing(dc, slot);
-            }
-            slot.words[kDiameter] = static_cast<int16_t>(slot.words[kDiameter] + step);
-            slot.words[kX] = static_cast<int16_t>(slot.words[kX] + shift);
-            slot.words[kY] = static_cast<int16_t>(slot.words[kY] + shift);
-            DrawRing(dc, slot);
+        if (sizeInc[channel] != 0 && GrowthStepDue(stepCounter[channel])) {
+            GrowChannel(dc, channel);
         }
     }
 }

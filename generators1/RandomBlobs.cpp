@@ -6,7 +6,6 @@
 #include "generators1/RandomBlobs.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "generators1/ChannelBrushes.h"
 #include "generators1/Generators1.h"
@@ -45,16 +44,6 @@ ChannelValues& SizeInc() {
     return SettingsOf(kRandomBlobs).values[1];
 }
 
-// Growth moves the corner by half the step, so an odd step would drift the centre: an odd
-// rate moves one step away from zero (3 becomes 4, −1 becomes −2), in 16-bit arithmetic.
-void MakeEven(ChannelValues& values) {
-    for (int16_t& value : values) {
-        if (value % 2 != 0) {
-            value = static_cast<int16_t>(value > 0 ? value + 1 : value - 1);
-        }
-    }
-}
-
 // Draws (or, drawn again, erases) a slot's blob; the caller has set exclusive-or. A blob
 // with no width or height stays active but shows nothing.
 void DrawBlob(DcHandle dc, const NoteSlot& slot) {
@@ -72,8 +61,7 @@ void DrawBlob(DcHandle dc, const NoteSlot& slot) {
 // One growth step of a channel's blobs: each keeps its centre while its size changes.
 void GrowChannel(DcHandle dc, int channel) {
     const int16_t sizeInc = SizeInc()[channel];
-    const auto half = static_cast<int16_t>(std::abs(sizeInc / 2));
-    const auto shift = static_cast<int16_t>(sizeInc > 0 ? -half : half);
+    const int16_t shift = GrowthCornerShift(sizeInc);
     for (NoteSlot& slot : SharedNoteSlots().slots[channel]) {
         if (!slot.IsActive()) {
             continue;
@@ -104,7 +92,7 @@ using namespace sv;
 
 SV_EXPORT void BLOBS_INIT() {
     LoadGeneratorParams(kRandomBlobs);
-    MakeEven(SizeInc());
+    MakeGrowthRatesEven(SizeInc());
     SharedNoteSlots().ClearActive();
     LoadChannelColors();
     for (int i = 0; i < kChannels; ++i) {
