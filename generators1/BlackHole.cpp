@@ -9,6 +9,7 @@
 
 #include "generators1/Generators1.h"
 #include "generators1/SharedNoteSlots.h"
+#include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/DegreeTable.h"
 #include "imagelib/GeneratorTable.h"
@@ -32,7 +33,7 @@ constexpr int16_t kEventHorizon = 10;
 constexpr int kLowestHighNote = 60;
 
 int16_t eraseToggle[kChannels];
-GdiHandle brushes[kChannels];
+ChannelBrushes brushes;
 int16_t centreX;
 int16_t centreY;
 
@@ -92,7 +93,7 @@ int16_t* BlackHoleEraseToggles() {
     return eraseToggle;
 }
 const GdiHandle* BlackHoleBrushes() {
-    return brushes;
+    return brushes.Handles().data();
 }
 
 }  // namespace sv
@@ -103,12 +104,11 @@ SV_EXPORT void BLKHOLE_INIT() {
     LoadGeneratorParams(kBlackHole);
     SharedNoteSlots().ClearActive();
     LoadChannelColors();
-    for (int i = 0; i < kChannels; ++i) {
-        eraseToggle[i] = 1;
-        // No circle is live any more, so brushes of an Init without DeInit may go.
-        DeleteObject(brushes[i]);
-        brushes[i] = CreateSolidBrush(ChannelColors()[i]);
+    for (int16_t& toggle : eraseToggle) {
+        toggle = 1;
     }
+    // No circle is live any more, so brushes of an Init without DeInit may go.
+    brushes.Create();
 }
 
 SV_EXPORT void BLKHOLE_ASSIGNCOLORS(int16_t selector) {
@@ -177,7 +177,7 @@ SV_EXPORT void BLKHOLE_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int
     slot.words[NoteSlot::kActive] = 1;
     PlaceAt(slot, radius, angle);
     slot.words[kSize] = ObjectSize()[channel];
-    slot.SetSlotObject(brushes[ChannelColorSlot()[channel]]);
+    slot.SetSlotObject(brushes.ForChannel(channel));
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
     DrawCircle(dc, slot);
@@ -191,8 +191,5 @@ SV_EXPORT void BLKHOLE_ALLNOTESOFF(int16_t) {
 }
 
 SV_EXPORT void BLKHOLE_DEINIT() {
-    for (GdiHandle& brush : brushes) {
-        DeleteObject(brush);
-        brush = 0;
-    }
+    brushes.Delete();
 }

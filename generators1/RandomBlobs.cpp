@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "generators1/ChannelBrushes.h"
 #include "generators1/Generators1.h"
 #include "generators1/GrowthClock.h"
 #include "generators1/SharedNoteSlots.h"
+#include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"

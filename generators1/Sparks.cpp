@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "generators1/ChannelBrushes.h"
 #include "generators1/Generators1.h"
 #include "generators1/SharedNoteSlots.h"
+#include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/DegreeTable.h"
 #include "imagelib/GeneratorTable.h"

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "generators1/ChannelBrushes.h"
 #include "generators1/Generators1.h"
+#include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"

@@ -9,6 +9,7 @@
 
 #include "generators2/Generators2.h"
 #include "generators2/Raindrop.h"
+#include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
@@ -27,7 +28,7 @@ RaindropTable drops;
 // 1: a drop moves and is erased when its note ends; 0: it leaves copies and stays.
 int16_t eraseToggle[kChannels];
 // Brush i fills in ChannelColors() entry i; created by Init, deleted by DeInit.
-std::array<GdiHandle, kChannels> brushes{};
+ChannelBrushes brushes;
 
 ChannelValues& Direction() {
     return SettingsOf(kRain).values[0];
@@ -37,13 +38,6 @@ ChannelValues& ObjectSize() {
 }
 ChannelValues& Sweep() {
     return SettingsOf(kRain).values[2];
-}
-
-void DeleteBrushes() {
-    for (GdiHandle& brush : brushes) {
-        DeleteObject(brush);
-        brush = 0;
-    }
 }
 
 // Draws (or, drawn again, erases) a drop: only its inside shows, since the device context's
@@ -77,7 +71,7 @@ RaindropTable& RainDrops() {
     return drops;
 }
 const std::array<GdiHandle, 16>& RainBrushes() {
-    return brushes;
+    return brushes.Handles();
 }
 
 }  // namespace sv
@@ -89,10 +83,9 @@ SV_EXPORT void RAIN_INIT() {
     LoadChannelColors();
     LoadGeneratorParams(kRain);
     // Brushes still held (an Init without DeInit) are no longer used by any drop.
-    DeleteBrushes();
-    for (int channel = 0; channel < kChannels; ++channel) {
-        eraseToggle[channel] = 1;
-        brushes[channel] = CreateSolidBrush(ChannelColors()[channel]);
+    brushes.Create();
+    for (int16_t& toggle : eraseToggle) {
+        toggle = 1;
     }
 }
 
@@ -161,7 +154,7 @@ SV_EXPORT void RAIN_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_
         x = static_cast<int16_t>(x + static_cast<int16_t>(half - diameter));
     }
     const auto y = static_cast<int16_t>(ScaledRandom(static_cast<int16_t>(area.height - diameter)));
-    drop = {1, x, y, diameter, brushes[ChannelColorSlot()[channel]]};
+    drop = {1, x, y, diameter, brushes.ForChannel(channel)};
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
     DrawDrop(dc, drop);
@@ -181,5 +174,5 @@ SV_EXPORT void RAIN_ALLNOTESOFF(int16_t) {
 }
 
 SV_EXPORT void RAIN_DEINIT() {
-    DeleteBrushes();
+    brushes.Delete();
 }
