@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "imagelib/ChannelColors.h"
 #include "imagelib/ChannelParams.h"
 
 namespace sv {
@@ -22,6 +23,17 @@ inline bool GrowthStepDue(int16_t& counter) {
     }
     counter = 0;
     return true;
+}
+
+// One Idle of a growing generator: every channel whose rate is not 0 counts the step, and
+// `grow(channel)` runs for those whose growth is due.
+template <class Grow>
+void GrowDueChannels(const ChannelValues& rates, int16_t* counters, Grow grow) {
+    for (int channel = 0; channel < kChannels; ++channel) {
+        if (rates[channel] != 0 && GrowthStepDue(counters[channel])) {
+            grow(channel);
+        }
+    }
 }
 
 // How far an object's corner moves when its size grows by `step`: half the step the other

@@ -190,16 +190,7 @@ SV_EXPORT void RAYS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_
 }
 
 SV_EXPORT void RAYS_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    NoteSlot* const endedSlot = SharedNoteSlots().EndLiveSlot(channel, note);
-    if (endedSlot == nullptr) {
-        return;
-    }
-    const NoteSlot& slot = *endedSlot;
-    if (eraseToggle[channel] == 1) {
-        const DcHandle dc = ToDc(dcWord);
-        SetROP2(dc, R2_XORPEN);
-        DrawFan(dc, slot);
-    }
+    EndNoteObject(dcWord, channel, note, eraseToggle, DrawFan);
 }
 
 SV_EXPORT void RAYS_ALLNOTESOFF(int16_t) {

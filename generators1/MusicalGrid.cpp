@@ -148,14 +148,9 @@ SV_EXPORT void GRID_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_
 }
 
 SV_EXPORT void GRID_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    NoteSlot* const endedSlot = SharedNoteSlots().EndLiveSlot(channel, note);
-    if (endedSlot == nullptr) {
-        return;
-    }
-    const NoteSlot& slot = *endedSlot;
-    if (eraseToggle[channel] == 1) {
-        DrawLine(ToDc(dcWord), slot, slot.words[kPenWidth]);
-    }
+    EndNoteObject(dcWord, channel, note, eraseToggle, [](DcHandle dc, const NoteSlot& slot) {
+        DrawLine(dc, slot, slot.words[kPenWidth]);
+    });
 }
 
 SV_EXPORT void GRID_ALLNOTESOFF(int16_t) {

@@ -126,12 +126,7 @@ SV_EXPORT int16_t BLOBS_KEY(int16_t argument) {
 SV_EXPORT void BLOBS_IDLE(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
-    const ChannelValues& sizeInc = SizeInc();
-    for (int channel = 0; channel < kChannels; ++channel) {
-        if (sizeInc[channel] != 0 && GrowthStepDue(stepCounter[channel])) {
-            GrowChannel(dc, channel);
-        }
-    }
+    GrowDueChannels(SizeInc(), stepCounter, [dc](int channel) { GrowChannel(dc, channel); });
 }
 
 SV_EXPORT void BLOBS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
@@ -171,16 +166,7 @@ SV_EXPORT void BLOBS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16
 }
 
 SV_EXPORT void BLOBS_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    NoteSlot* const endedSlot = SharedNoteSlots().EndLiveSlot(channel, note);
-    if (endedSlot == nullptr) {
-        return;
-    }
-    const NoteSlot& slot = *endedSlot;
-    if (eraseToggle[channel] == 1) {
-        const DcHandle dc = ToDc(dcWord);
-        SetROP2(dc, R2_XORPEN);
-        DrawBlob(dc, slot);
-    }
+    EndNoteObject(dcWord, channel, note, eraseToggle, DrawBlob);
 }
 
 SV_EXPORT void BLOBS_ALLNOTESOFF(int16_t) {

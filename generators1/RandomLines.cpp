@@ -130,12 +130,7 @@ SV_EXPORT int16_t LINES_KEY(int16_t argument) {
 SV_EXPORT void LINES_IDLE(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
-    const ChannelValues& sizeInc = SizeInc();
-    for (int channel = 0; channel < kChannels; ++channel) {
-        if (sizeInc[channel] != 0 && GrowthStepDue(stepCounter[channel])) {
-            GrowChannel(dc, channel);
-        }
-    }
+    GrowDueChannels(SizeInc(), stepCounter, [dc](int channel) { GrowChannel(dc, channel); });
 }
 
 SV_EXPORT void LINES_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
@@ -181,16 +176,9 @@ SV_EXPORT void LINES_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16
 }
 
 SV_EXPORT void LINES_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    NoteSlot* const endedSlot = SharedNoteSlots().EndLiveSlot(channel, note);
-    if (endedSlot == nullptr) {
-        return;
-    }
-    const NoteSlot& slot = *endedSlot;
-    if (eraseToggle[channel] == 1) {
-        const DcHandle dc = ToDc(dcWord);
-        SetROP2(dc, R2_XORPEN);
+    EndNoteObject(dcWord, channel, note, eraseToggle, [](DcHandle dc, const NoteSlot& slot) {
         DrawLine(dc, slot, slot.words[kPenWidth]);
-    }
+    });
 }
 
 SV_EXPORT void LINES_ALLNOTESOFF(int16_t) {
