@@ -9,11 +9,12 @@
 
 #include "generators1/Generators1.h"
 #include "generators1/SharedNoteSlots.h"
+#include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/DegreeTable.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageLibrary.h"
+#include "imagelib/KeyTable.h"
 #include "platform/Gdi.h"
 
 namespace sv {
@@ -32,7 +33,7 @@ constexpr int16_t kEventHorizon = 10;
 constexpr int kLowestHighNote = 60;
 
 int16_t eraseToggle[kChannels];
-GdiHandle brushes[kChannels];
+ChannelBrushes brushes;
 int16_t centreX;
 int16_t centreY;
 
@@ -92,7 +93,7 @@ int16_t* BlackHoleEraseToggles() {
     return eraseToggle;
 }
 const GdiHandle* BlackHoleBrushes() {
-    return brushes;
+    return brushes.Handles().data();
 }
 
 }  // namespace sv
@@ -103,12 +104,11 @@ SV_EXPORT void BLKHOLE_INIT() {
     LoadGeneratorParams(kBlackHole);
     SharedNoteSlots().ClearActive();
     LoadChannelColors();
-    for (int i = 0; i < kChannels; ++i) {
-        eraseToggle[i] = 1;
-        // No circle is live any more, so brushes of an Init without DeInit may go.
-        DeleteObject(brushes[i]);
-        brushes[i] = CreateSolidBrush(ChannelColors()[i]);
+    for (int16_t& toggle : eraseToggle) {
+        toggle = 1;
     }
+    // No circle is live any more, so brushes of an Init without DeInit may go.
+    brushes.Create();
 }
 
 SV_EXPORT void BLKHOLE_ASSIGNCOLORS(int16_t selector) {
@@ -122,32 +122,19 @@ SV_EXPORT void BLKHOLE_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
 }
 
 SV_EXPORT int16_t BLKHOLE_KEY(int16_t argument) {
-    const int selector = KeySelector(argument);
-    switch (KeyCode(argument)) {
-        case 0x71:
-            ToggleChannelFlag(selector, eraseToggle);
-            return 1;
-        case 0x72:
-            StepChannelValue(selector, Spin().data(), -1, 1, 60);
-            return 1;
-        case 0x73:
-            StepChannelValue(selector, Spin().data(), 1, 1, 60);
-            return 1;
-        case 0x74:
-            StepChannelValue(selector, ObjectSize().data(), -1, 5, 60);
-            return 1;
-        case 0x75:
-            StepChannelValue(selector, ObjectSize().data(), 1, 5, 60);
-            return 1;
-        case 0x76:
-            StepChannelValue(selector, Gravity().data(), -1, 1, 60);
-            return 1;
-        case 0x77:
-            StepChannelValue(selector, Gravity().data(), 1, 1, 60);
-            return 1;
-        default:
-            return 0;
-    }
+    int16_t* spin = Spin().data();
+    int16_t* objectSize = ObjectSize().data();
+    int16_t* gravity = Gravity().data();
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, eraseToggle),          // F2
+        StepKey(0x72, spin, -1, 1, 60),        // F3
+        StepKey(0x73, spin, 1, 1, 60),         // F4
+        StepKey(0x74, objectSize, -1, 5, 60),  // F5
+        StepKey(0x75, objectSize, 1, 5, 60),   // F6
+        StepKey(0x76, gravity, -1, 1, 60),     // F7
+        StepKey(0x77, gravity, 1, 1, 60),      // F8
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void BLKHOLE_IDLE(int16_t dcWord) {
@@ -179,20 +166,18 @@ SV_EXPORT void BLKHOLE_IDLE(int16_t dcWord) {
 }
 
 SV_EXPORT void BLKHOLE_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
-    if (!IsSlotIndex(channel, note)) {
+    NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
+    if (freeSlot == nullptr) {
         return;
     }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (slot.IsActive()) {
-        return;
-    }
+    NoteSlot& slot = *freeSlot;
     int16_t radius = 0;
     int16_t angle = 0;
     StartingPoint(channel, note, radius, angle);
     slot.words[NoteSlot::kActive] = 1;
     PlaceAt(slot, radius, angle);
     slot.words[kSize] = ObjectSize()[channel];
-    slot.SetSlotObject(brushes[ChannelColorSlot()[channel]]);
+    slot.SetSlotObject(brushes.ForChannel(channel));
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
     DrawCircle(dc, slot);
@@ -206,8 +191,5 @@ SV_EXPORT void BLKHOLE_ALLNOTESOFF(int16_t) {
 }
 
 SV_EXPORT void BLKHOLE_DEINIT() {
-    for (GdiHandle& brush : brushes) {
-        DeleteObject(brush);
-        brush = 0;
-    }
+    brushes.Delete();
 }

@@ -7,16 +7,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "generators1/Generators1.h"
+#include "generators1/GrowthClock.h"
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
+#include "imagelib/KeyTable.h"
 #include "platform/Gdi.h"
 
 namespace sv {
@@ -29,8 +29,6 @@ constexpr int kX = 1;
 constexpr int kY = 2;
 constexpr int kDiameter = 3;
 
-// A channel grows on the idle step after this many idle steps without growth.
-constexpr int16_t kGrowthPeriod = 100;
 constexpr int kLowestRightHalfNote = 60;
 
 int16_t eraseToggle[kChannels];
@@ -47,15 +45,6 @@ ChannelValues& SizeInc() {
     return SettingsOf(kDroplets).values[1];
 }
 
-// Growth keeps a ring's centre by moving its corner half the step, so the step is even: an
-// odd value moves one away from zero (3 becomes 4, −1 becomes −2).
-int16_t EvenAwayFromZero(int16_t value) {
-    if (value % 2 == 0) {
-        return value;
-    }
-    return static_cast<int16_t>(value > 0 ? value + 1 : value - 1);
-}
-
 // Draws (or, drawn again, erases) a slot's ring; the caller has set exclusive-or. A ring of
 // diameter 0 or less draws nothing but stays live.
 void DrawRing(DcHandle dc, const NoteSlot& slot) {
@@ -68,6 +57,24 @@ void DrawRing(DcHandle dc, const NoteSlot& slot) {
         Ellipse(dc, x, y, x + diameter, y + diameter);
     }
     SelectObject(dc, GetStockObject(BLACK_PEN));
+}
+
+// One growth step of a channel's rings: each keeps its centre while its diameter changes.
+void GrowChannel(DcHandle dc, int channel) {
+    const int16_t step = SizeInc()[channel];
+    const int16_t shift = GrowthCornerShift(step);
+    for (NoteSlot& slot : SharedNoteSlots().slots[channel]) {
+        if (!slot.IsActive()) {
+            continue;
+        }
+        if (eraseToggle[channel] == 1) {
+            DrawRing(dc, slot);
+        }
+        slot.words[kDiameter] = static_cast<int16_t>(slot.words[kDiameter] + step);
+        slot.words[kX] = static_cast<int16_t>(slot.words[kX] + shift);
+        slot.words[kY] = static_cast<int16_t>(slot.words[kY] + shift);
+        DrawRing(dc, slot);
+    }
 }
 
 // Deletes every retired pen that no active ring uses any more.
@@ -128,9 +135,7 @@ using namespace sv;
 
 SV_EXPORT void DROPS_INIT() {
     LoadGeneratorParams(kDroplets);
-    for (int16_t& sizeInc : SizeInc()) {
-        sizeInc = EvenAwayFromZero(sizeInc);
-    }
+    MakeGrowthRatesEven(SizeInc());
     for (int channel = 0; channel < kChannels; ++channel) {
         eraseToggle[channel] = 1;
         stepCounter[channel] = 0;
@@ -163,69 +168,30 @@ SV_EXPORT void DROPS_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
 }
 
 SV_EXPORT int16_t DROPS_KEY(int16_t argument) {
-    const int selector = KeySelector(argument);
-    switch (KeyCode(argument)) {
-        case 0x71:
-            ToggleChannelFlag(selector, eraseToggle);
-            return 1;
-        case 0x74:
-            StepChannelValue(selector, ObjectSize().data(), -2, 0, 200);
-            return 1;
-        case 0x75:
-            StepChannelValue(selector, ObjectSize().data(), 2, 0, 200);
-            return 1;
-        case 0x76:
-            StepChannelValue(selector, SizeInc().data(), -2, -20, 20);
-            return 1;
-        case 0x77:
-            StepChannelValue(selector, SizeInc().data(), 2, -20, 20);
-            return 1;
-        default:
-            return 0;
-    }
+    int16_t* objectSize = ObjectSize().data();
+    int16_t* sizeInc = SizeInc().data();
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, eraseToggle),           // F2
+        StepKey(0x74, objectSize, -2, 0, 200),  // F5
+        StepKey(0x75, objectSize, 2, 0, 200),   // F6
+        StepKey(0x76, sizeInc, -2, -20, 20),    // F7
+        StepKey(0x77, sizeInc, 2, -20, 20),     // F8
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void DROPS_IDLE(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
-    const ChannelValues& sizeInc = SizeInc();
-    NoteSlotTable& slots = SharedNoteSlots();
-    for (int channel = 0; channel < kChannels; ++channel) {
-        const int16_t step = sizeInc[channel];
-        if (step == 0) {
-            continue;
-        }
-        if (stepCounter[channel] < kGrowthPeriod) {
-            ++stepCounter[channel];
-            continue;
-        }
-        stepCounter[channel] = 0;
-        // The corner moves by half the step the other way, so the ring keeps its centre.
-        const auto half = static_cast<int16_t>(std::abs(step / 2));
-        const auto shift = static_cast<int16_t>(step > 0 ? -half : half);
-        for (NoteSlot& slot : slots.slots[channel]) {
-            if (!slot.IsActive()) {
-                continue;
-            }
-            if (eraseToggle[channel] == 1) {
-                DrawRing(dc, slot);
-            }
-            slot.words[kDiameter] = static_cast<int16_t>(slot.words[kDiameter] + step);
-            slot.words[kX] = static_cast<int16_t>(slot.words[kX] + shift);
-            slot.words[kY] = static_cast<int16_t>(slot.words[kY] + shift);
-            DrawRing(dc, slot);
-        }
-    }
+    GrowDueChannels(SizeInc(), stepCounter, [dc](int channel) { GrowChannel(dc, channel); });
 }
 
 SV_EXPORT void DROPS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
-    if (!IsSlotIndex(channel, note)) {
+    NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
+    if (freeSlot == nullptr) {
         return;
     }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (slot.IsActive()) {
-        return;
-    }
+    NoteSlot& slot = *freeSlot;
     const DrawingArea& area = Area();
     const int16_t objectSize = ObjectSize()[channel];
     // Four random numbers in this order: diameter, the height used to keep the ring inside
@@ -255,19 +221,7 @@ SV_EXPORT void DROPS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16
 }
 
 SV_EXPORT void DROPS_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    if (!IsSlotIndex(channel, note)) {
-        return;
-    }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (!slot.IsActive()) {
-        return;
-    }
-    slot.words[NoteSlot::kActive] = 0;
-    if (eraseToggle[channel] == 1) {
-        const DcHandle dc = ToDc(dcWord);
-        SetROP2(dc, R2_XORPEN);
-        DrawRing(dc, slot);
-    }
+    EndNoteObject(dcWord, channel, note, eraseToggle, DrawRing);
     ReleaseUnusedRetiredPens();
 }
 

@@ -10,10 +10,10 @@
 #include "generators1/Generators1.h"
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
+#include "imagelib/KeyTable.h"
 #include "platform/Gdi.h"
 
 namespace sv {
@@ -120,26 +120,16 @@ SV_EXPORT void RAYS_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc) {
 }
 
 SV_EXPORT int16_t RAYS_KEY(int16_t argument) {
-    const int selector = KeySelector(argument);
-    switch (KeyCode(argument)) {
-        case 0x71:
-            ToggleChannelFlag(selector, eraseToggle);
-            return 1;
-        case 0x72:
-            StepChannelValue(selector, Sweep().data(), -1, 0, 30);
-            return 1;
-        case 0x73:
-            StepChannelValue(selector, Sweep().data(), 1, 0, 30);
-            return 1;
-        case 0x74:
-            StepChannelValue(selector, Rays().data(), -1, 1, 30);
-            return 1;
-        case 0x75:
-            StepChannelValue(selector, Rays().data(), 1, 1, 30);
-            return 1;
-        default:
-            return 0;
-    }
+    int16_t* sweep = Sweep().data();
+    int16_t* rays = Rays().data();
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, eraseToggle),     // F2
+        StepKey(0x72, sweep, -1, 0, 30),  // F3
+        StepKey(0x73, sweep, 1, 0, 30),   // F4
+        StepKey(0x74, rays, -1, 1, 30),   // F5
+        StepKey(0x75, rays, 1, 1, 30),    // F6
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void RAYS_IDLE(int16_t dcWord) {
@@ -171,13 +161,11 @@ SV_EXPORT void RAYS_IDLE(int16_t dcWord) {
 }
 
 SV_EXPORT void RAYS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
-    if (!IsSlotIndex(channel, note)) {
+    NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
+    if (freeSlot == nullptr) {
         return;
     }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (slot.IsActive()) {
-        return;
-    }
+    NoteSlot& slot = *freeSlot;
     const DrawingArea& area = Area();
     const bool high = note >= kLowestHighNote;
     if (channel % 2 == 0) {
@@ -202,19 +190,7 @@ SV_EXPORT void RAYS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_
 }
 
 SV_EXPORT void RAYS_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    if (!IsSlotIndex(channel, note)) {
-        return;
-    }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (!slot.IsActive()) {
-        return;
-    }
-    slot.words[NoteSlot::kActive] = 0;
-    if (eraseToggle[channel] == 1) {
-        const DcHandle dc = ToDc(dcWord);
-        SetROP2(dc, R2_XORPEN);
-        DrawFan(dc, slot);
-    }
+    EndNoteObject(dcWord, channel, note, eraseToggle, DrawFan);
 }
 
 SV_EXPORT void RAYS_ALLNOTESOFF(int16_t) {

@@ -10,10 +10,10 @@
 #include "generators1/Generators1.h"
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
+#include "imagelib/KeyTable.h"
 #include "platform/Gdi.h"
 
 namespace sv {
@@ -85,26 +85,16 @@ SV_EXPORT void GRID_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
 }
 
 SV_EXPORT int16_t GRID_KEY(int16_t argument) {
-    const int selector = KeySelector(argument);
-    switch (KeyCode(argument)) {
-        case 0x71:
-            ToggleChannelFlag(selector, eraseToggle);
-            return 1;
-        case 0x74:
-            StepChannelValue(selector, ObjectSize().data(), -2, 0, 150);
-            return 1;
-        case 0x75:
-            StepChannelValue(selector, ObjectSize().data(), 2, 0, 150);
-            return 1;
-        case 0x76:
-            StepChannelValue(selector, SizeInc().data(), -1, -30, 30);
-            return 1;
-        case 0x77:
-            StepChannelValue(selector, SizeInc().data(), 1, -30, 30);
-            return 1;
-        default:
-            return 0;
-    }
+    int16_t* objectSize = ObjectSize().data();
+    int16_t* sizeInc = SizeInc().data();
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, eraseToggle),           // F2
+        StepKey(0x74, objectSize, -2, 0, 150),  // F5
+        StepKey(0x75, objectSize, 2, 0, 150),   // F6
+        StepKey(0x76, sizeInc, -1, -30, 30),    // F7
+        StepKey(0x77, sizeInc, 1, -30, 30),     // F8
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void GRID_IDLE(int16_t dcWord) {
@@ -135,13 +125,11 @@ SV_EXPORT void GRID_IDLE(int16_t dcWord) {
 }
 
 SV_EXPORT void GRID_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
-    if (!IsSlotIndex(channel, note)) {
+    NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
+    if (freeSlot == nullptr) {
         return;
     }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (slot.IsActive()) {
-        return;
-    }
+    NoteSlot& slot = *freeSlot;
     const DrawingArea& area = Area();
     // The grid step is a whole number of pixels: divide first, then multiply.
     int16_t x = 0;
@@ -160,17 +148,9 @@ SV_EXPORT void GRID_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_
 }
 
 SV_EXPORT void GRID_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    if (!IsSlotIndex(channel, note)) {
-        return;
-    }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (!slot.IsActive()) {
-        return;
-    }
-    slot.words[NoteSlot::kActive] = 0;
-    if (eraseToggle[channel] == 1) {
-        DrawLine(ToDc(dcWord), slot, slot.words[kPenWidth]);
-    }
+    EndNoteObject(dcWord, channel, note, eraseToggle, [](DcHandle dc, const NoteSlot& slot) {
+        DrawLine(dc, slot, slot.words[kPenWidth]);
+    });
 }
 
 SV_EXPORT void GRID_ALLNOTESOFF(int16_t) {

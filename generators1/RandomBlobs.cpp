@@ -6,18 +6,17 @@
 #include "generators1/RandomBlobs.h"
 
 #include <cstdint>
-#include <cstdlib>
 
-#include "generators1/ChannelBrushes.h"
 #include "generators1/Generators1.h"
 #include "generators1/GrowthClock.h"
 #include "generators1/SharedNoteSlots.h"
+#include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
+#include "imagelib/KeyTable.h"
 #include "platform/Gdi.h"
 
 namespace sv {
@@ -45,16 +44,6 @@ ChannelValues& SizeInc() {
     return SettingsOf(kRandomBlobs).values[1];
 }
 
-// Growth moves the corner by half the step, so an odd step would drift the centre: an odd
-// rate moves one step away from zero (3 becomes 4, −1 becomes −2), in 16-bit arithmetic.
-void MakeEven(ChannelValues& values) {
-    for (int16_t& value : values) {
-        if (value % 2 != 0) {
-            value = static_cast<int16_t>(value > 0 ? value + 1 : value - 1);
-        }
-    }
-}
-
 // Draws (or, drawn again, erases) a slot's blob; the caller has set exclusive-or. A blob
 // with no width or height stays active but shows nothing.
 void DrawBlob(DcHandle dc, const NoteSlot& slot) {
@@ -72,8 +61,7 @@ void DrawBlob(DcHandle dc, const NoteSlot& slot) {
 // One growth step of a channel's blobs: each keeps its centre while its size changes.
 void GrowChannel(DcHandle dc, int channel) {
     const int16_t sizeInc = SizeInc()[channel];
-    const auto half = static_cast<int16_t>(std::abs(sizeInc / 2));
-    const auto shift = static_cast<int16_t>(sizeInc > 0 ? -half : half);
+    const int16_t shift = GrowthCornerShift(sizeInc);
     for (NoteSlot& slot : SharedNoteSlots().slots[channel]) {
         if (!slot.IsActive()) {
             continue;
@@ -104,7 +92,7 @@ using namespace sv;
 
 SV_EXPORT void BLOBS_INIT() {
     LoadGeneratorParams(kRandomBlobs);
-    MakeEven(SizeInc());
+    MakeGrowthRatesEven(SizeInc());
     SharedNoteSlots().ClearActive();
     LoadChannelColors();
     for (int i = 0; i < kChannels; ++i) {
@@ -123,47 +111,30 @@ SV_EXPORT void BLOBS_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
 }
 
 SV_EXPORT int16_t BLOBS_KEY(int16_t argument) {
-    const int selector = KeySelector(argument);
-    switch (KeyCode(argument)) {
-        case 0x71:
-            ToggleChannelFlag(selector, eraseToggle);
-            return 1;
-        case 0x74:
-            StepChannelValue(selector, ObjectSize().data(), -2, 0, 200);
-            return 1;
-        case 0x75:
-            StepChannelValue(selector, ObjectSize().data(), 2, 0, 200);
-            return 1;
-        case 0x76:
-            StepChannelValue(selector, SizeInc().data(), -2, -20, 20);
-            return 1;
-        case 0x77:
-            StepChannelValue(selector, SizeInc().data(), 2, -20, 20);
-            return 1;
-        default:
-            return 0;
-    }
+    int16_t* objectSize = ObjectSize().data();
+    int16_t* sizeInc = SizeInc().data();
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, eraseToggle),           // F2
+        StepKey(0x74, objectSize, -2, 0, 200),  // F5
+        StepKey(0x75, objectSize, 2, 0, 200),   // F6
+        StepKey(0x76, sizeInc, -2, -20, 20),    // F7
+        StepKey(0x77, sizeInc, 2, -20, 20),     // F8
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void BLOBS_IDLE(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
-    const ChannelValues& sizeInc = SizeInc();
-    for (int channel = 0; channel < kChannels; ++channel) {
-        if (sizeInc[channel] != 0 && GrowthStepDue(stepCounter[channel])) {
-            GrowChannel(dc, channel);
-        }
-    }
+    GrowDueChannels(SizeInc(), stepCounter, [dc](int channel) { GrowChannel(dc, channel); });
 }
 
 SV_EXPORT void BLOBS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
-    if (!IsSlotIndex(channel, note)) {
+    NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
+    if (freeSlot == nullptr) {
         return;
     }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (slot.IsActive()) {
-        return;
-    }
+    NoteSlot& slot = *freeSlot;
     const DrawingArea& area = Area();
     const int objectSize = ObjectSize()[channel];
     // The random numbers are drawn in this order: width, height, x, y.
@@ -195,19 +166,7 @@ SV_EXPORT void BLOBS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16
 }
 
 SV_EXPORT void BLOBS_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    if (!IsSlotIndex(channel, note)) {
-        return;
-    }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (!slot.IsActive()) {
-        return;
-    }
-    slot.words[NoteSlot::kActive] = 0;
-    if (eraseToggle[channel] == 1) {
-        const DcHandle dc = ToDc(dcWord);
-        SetROP2(dc, R2_XORPEN);
-        DrawBlob(dc, slot);
-    }
+    EndNoteObject(dcWord, channel, note, eraseToggle, DrawBlob);
 }
 
 SV_EXPORT void BLOBS_ALLNOTESOFF(int16_t) {

@@ -12,11 +12,11 @@
 #include "generators1/GrowthClock.h"
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
+#include "imagelib/KeyTable.h"
 #include "platform/Gdi.h"
 
 namespace sv {
@@ -115,47 +115,30 @@ SV_EXPORT void LINES_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
 }
 
 SV_EXPORT int16_t LINES_KEY(int16_t argument) {
-    const int selector = KeySelector(argument);
-    switch (KeyCode(argument)) {
-        case 0x71:
-            ToggleChannelFlag(selector, eraseToggle);
-            return 1;
-        case 0x74:
-            StepChannelValue(selector, ObjectSize().data(), -2, 0, 100);
-            return 1;
-        case 0x75:
-            StepChannelValue(selector, ObjectSize().data(), 2, 0, 100);
-            return 1;
-        case 0x76:
-            StepChannelValue(selector, SizeInc().data(), -1, -20, 20);
-            return 1;
-        case 0x77:
-            StepChannelValue(selector, SizeInc().data(), 1, -20, 20);
-            return 1;
-        default:
-            return 0;
-    }
+    int16_t* objectSize = ObjectSize().data();
+    int16_t* sizeInc = SizeInc().data();
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, eraseToggle),           // F2
+        StepKey(0x74, objectSize, -2, 0, 100),  // F5
+        StepKey(0x75, objectSize, 2, 0, 100),   // F6
+        StepKey(0x76, sizeInc, -1, -20, 20),    // F7
+        StepKey(0x77, sizeInc, 1, -20, 20),     // F8
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void LINES_IDLE(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
-    const ChannelValues& sizeInc = SizeInc();
-    for (int channel = 0; channel < kChannels; ++channel) {
-        if (sizeInc[channel] != 0 && GrowthStepDue(stepCounter[channel])) {
-            GrowChannel(dc, channel);
-        }
-    }
+    GrowDueChannels(SizeInc(), stepCounter, [dc](int channel) { GrowChannel(dc, channel); });
 }
 
 SV_EXPORT void LINES_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
-    if (!IsSlotIndex(channel, note)) {
+    NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
+    if (freeSlot == nullptr) {
         return;
     }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (slot.IsActive()) {
-        return;
-    }
+    NoteSlot& slot = *freeSlot;
     const DrawingArea& area = Area();
     // The random numbers are drawn in this order: dx, dy, the two signs, x, y.
     auto dx = RandomOffset(velocity);
@@ -193,19 +176,9 @@ SV_EXPORT void LINES_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16
 }
 
 SV_EXPORT void LINES_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    if (!IsSlotIndex(channel, note)) {
-        return;
-    }
-    NoteSlot& slot = SharedNoteSlots().At(channel, note);
-    if (!slot.IsActive()) {
-        return;
-    }
-    slot.words[NoteSlot::kActive] = 0;
-    if (eraseToggle[channel] == 1) {
-        const DcHandle dc = ToDc(dcWord);
-        SetROP2(dc, R2_XORPEN);
+    EndNoteObject(dcWord, channel, note, eraseToggle, [](DcHandle dc, const NoteSlot& slot) {
         DrawLine(dc, slot, slot.words[kPenWidth]);
-    }
+    });
 }
 
 SV_EXPORT void LINES_ALLNOTESOFF(int16_t) {

@@ -8,15 +8,15 @@
 #include <cmath>
 #include <cstdint>
 
-#include "generators1/ChannelBrushes.h"
 #include "generators1/Generators1.h"
 #include "generators1/SharedNoteSlots.h"
+#include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/DegreeTable.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
+#include "imagelib/KeyTable.h"
 #include "platform/Gdi.h"
 
 namespace sv {
@@ -111,6 +111,15 @@ void ForgetAllSparks() {
     SharedNoteSlots().ClearActive();
 }
 
+// Shift+F1 and Shift+F2: the rotation speed is one value for the whole spray, so the
+// selector does not matter.
+void SlowRotation(uint8_t, int) {
+    state.rotationSpeed -= kRotationSpeedStep;
+}
+void SpeedUpRotation(uint8_t, int) {
+    state.rotationSpeed += kRotationSpeedStep;
+}
+
 }  // namespace
 
 SparksState& SparksStateForTests() {
@@ -146,39 +155,21 @@ SV_EXPORT void SPARKS_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
 }
 
 SV_EXPORT int16_t SPARKS_KEY(int16_t argument) {
-    const int selector = KeySelector(argument);
-    switch (KeyCode(argument)) {
-        case 0x71:
-            ToggleChannelFlag(selector, state.eraseToggle);
-            return 1;
-        case 0x72:
-            StepChannelValue(selector, Speed().data(), -2, 0, 60);
-            return 1;
-        case 0x73:
-            StepChannelValue(selector, Speed().data(), 2, 0, 60);
-            return 1;
-        case 0x74:
-            StepChannelValue(selector, ObjectSize().data(), -2, 4, 120);
-            return 1;
-        case 0x75:
-            StepChannelValue(selector, ObjectSize().data(), 2, 4, 120);
-            return 1;
-        case 0x76:
-            StepChannelValue(selector, SizeInc().data(), -1, -30, 30);
-            return 1;
-        case 0x77:
-            StepChannelValue(selector, SizeInc().data(), 1, -30, 30);
-            return 1;
-        // The rotation speed is one value for the whole spray: the selector does not matter.
-        case 0x78:
-            state.rotationSpeed -= kRotationSpeedStep;
-            return 1;
-        case 0x79:
-            state.rotationSpeed += kRotationSpeedStep;
-            return 1;
-        default:
-            return 0;
-    }
+    int16_t* speed = Speed().data();
+    int16_t* objectSize = ObjectSize().data();
+    int16_t* sizeInc = SizeInc().data();
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, state.eraseToggle),     // F2
+        StepKey(0x72, speed, -2, 0, 60),        // F3
+        StepKey(0x73, speed, 2, 0, 60),         // F4
+        StepKey(0x74, objectSize, -2, 4, 120),  // F5
+        StepKey(0x75, objectSize, 2, 4, 120),   // F6
+        StepKey(0x76, sizeInc, -1, -30, 30),    // F7
+        StepKey(0x77, sizeInc, 1, -30, 30),     // F8
+        ActionKey(0x78, SlowRotation),          // Shift+F1
+        ActionKey(0x79, SpeedUpRotation),       // Shift+F2
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void SPARKS_IDLE(int16_t dcWord) {

@@ -7,13 +7,13 @@
 
 #include <cstdint>
 
-#include "generators1/ChannelBrushes.h"
 #include "generators1/Generators1.h"
+#include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
+#include "imagelib/KeyTable.h"
 #include "platform/Gdi.h"
 
 namespace sv {
@@ -52,6 +52,11 @@ void BuildStepTables(int selector) {
     } else if (selector >= 1 && selector <= kChannels) {
         BuildSteps(selector - 1);
     }
+}
+
+// The speed keys' action: the selected channels' steps follow their new speed.
+void RebuildStepTables(uint8_t, int selector) {
+    BuildStepTables(selector);
 }
 
 // Draws (or, drawn again, erases) a dancer with its own brush and size.
@@ -146,29 +151,17 @@ SV_EXPORT void DANCE_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
 }
 
 SV_EXPORT int16_t DANCE_KEY(int16_t argument) {
-    const int selector = KeySelector(argument);
-    switch (KeyCode(argument)) {
-        case 0x71:
-            ToggleChannelFlag(selector, state.eraseToggle);
-            return 1;
-        // A new speed reaches a moving dancer at its next note or bounce.
-        case 0x72:
-            StepChannelValue(selector, Speed().data(), -1, 1, 30);
-            BuildStepTables(selector);
-            return 1;
-        case 0x73:
-            StepChannelValue(selector, Speed().data(), 1, 1, 30);
-            BuildStepTables(selector);
-            return 1;
-        case 0x74:
-            StepChannelValue(selector, ObjectSize().data(), -2, 4, 100);
-            return 1;
-        case 0x75:
-            StepChannelValue(selector, ObjectSize().data(), 2, 4, 100);
-            return 1;
-        default:
-            return 0;
-    }
+    int16_t* speed = Speed().data();
+    int16_t* objectSize = ObjectSize().data();
+    // A new speed reaches a moving dancer at its next note or bounce.
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, state.eraseToggle),                  // F2
+        StepKey(0x72, speed, -1, 1, 30, RebuildStepTables),  // F3
+        StepKey(0x73, speed, 1, 1, 30, RebuildStepTables),   // F4
+        StepKey(0x74, objectSize, -2, 4, 100),               // F5
+        StepKey(0x75, objectSize, 2, 4, 100),                // F6
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void DANCE_IDLE(int16_t dcWord) {

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "generators2/Generators2.h"
-#include "generators2/KeyTable.h"
 #include "generators2/TrailDrawing.h"
 #include "generators2/TrailGenerator.h"
 #include "imagelib/ChannelColors.h"
@@ -17,6 +16,7 @@
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
+#include "imagelib/KeyTable.h"
 
 namespace sv {
 
@@ -67,13 +67,16 @@ SV_EXPORT int16_t SPIRAL_KEY(int16_t argument) {
     int16_t* sweep = Sweep().data();
     int16_t* objectSize = ObjectSize().data();
     int16_t* sizeInc = SizeInc().data();
-    return ApplyKey(argument, spirals.eraseToggle,
-                    {{0x72, sweep, -2, -400, 400},
-                     {0x73, sweep, 2, -400, 400},
-                     {0x74, objectSize, -2, 0, 150},
-                     {0x75, objectSize, 2, 0, 150},
-                     {0x76, sizeInc, -1, -30, 30},
-                     {0x77, sizeInc, 1, -30, 30}});
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, spirals.eraseToggle),   // F2
+        StepKey(0x72, sweep, -2, -400, 400),    // F3
+        StepKey(0x73, sweep, 2, -400, 400),     // F4
+        StepKey(0x74, objectSize, -2, 0, 150),  // F5
+        StepKey(0x75, objectSize, 2, 0, 150),   // F6
+        StepKey(0x76, sizeInc, -1, -30, 30),    // F7
+        StepKey(0x77, sizeInc, 1, -30, 30),     // F8
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void SPIRAL_IDLE(int16_t dc) {
@@ -94,7 +97,7 @@ SV_EXPORT void SPIRAL_IDLE(int16_t dc) {
 }
 
 SV_EXPORT void SPIRAL_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t velocity) {
-    TrailSlot* slot = spirals.FreeSlot(channel, note);
+    TrailSlot* slot = spirals.slots.FreeSlot(channel, note);
     if (slot == nullptr) {
         return;
     }

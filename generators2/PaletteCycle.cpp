@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "imagelib/ChannelKeys.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
+#include "imagelib/KeyTable.h"
 #include "platform/Dialogs.h"
 #include "platform/Window.h"
 
@@ -109,12 +109,11 @@ void PaletteCycle::StepsForNote(int16_t channel, const ChannelValues& cycleSpeed
 }
 
 int16_t CycleSpeedKey(int16_t argument, ChannelValues& cycleSpeed) {
-    const uint8_t code = KeyCode(argument);
-    if (code != 0x72 && code != 0x73) {
-        return 0;
-    }
-    StepChannelValue(KeySelector(argument), cycleSpeed.data(), code == 0x72 ? -1 : 1, 1, 50);
-    return 1;
+    const KeyEntry keys[] = {
+        StepKey(0x72, cycleSpeed.data(), -1, 1, 50),  // F3
+        StepKey(0x73, cycleSpeed.data(), 1, 1, 50),   // F4
+    };
+    return ApplyKey(argument, keys);
 }
 
 ColourFactors DrawStartFactors() {

@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "generators2/Generators2.h"
-#include "generators2/KeyTable.h"
 #include "generators2/Raindrop.h"
+#include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
+#include "imagelib/KeyTable.h"
 #include "platform/Gdi.h"
 
 namespace sv {
@@ -27,7 +28,7 @@ RaindropTable drops;
 // 1: a drop moves and is erased when its note ends; 0: it leaves copies and stays.
 int16_t eraseToggle[kChannels];
 // Brush i fills in ChannelColors() entry i; created by Init, deleted by DeInit.
-std::array<GdiHandle, kChannels> brushes{};
+ChannelBrushes brushes;
 
 ChannelValues& Direction() {
     return SettingsOf(kRain).values[0];
@@ -37,13 +38,6 @@ ChannelValues& ObjectSize() {
 }
 ChannelValues& Sweep() {
     return SettingsOf(kRain).values[2];
-}
-
-void DeleteBrushes() {
-    for (GdiHandle& brush : brushes) {
-        DeleteObject(brush);
-        brush = 0;
-    }
 }
 
 // Draws (or, drawn again, erases) a drop: only its inside shows, since the device context's
@@ -77,7 +71,7 @@ RaindropTable& RainDrops() {
     return drops;
 }
 const std::array<GdiHandle, 16>& RainBrushes() {
-    return brushes;
+    return brushes.Handles();
 }
 
 }  // namespace sv
@@ -89,10 +83,9 @@ SV_EXPORT void RAIN_INIT() {
     LoadChannelColors();
     LoadGeneratorParams(kRain);
     // Brushes still held (an Init without DeInit) are no longer used by any drop.
-    DeleteBrushes();
-    for (int channel = 0; channel < kChannels; ++channel) {
-        eraseToggle[channel] = 1;
-        brushes[channel] = CreateSolidBrush(ChannelColors()[channel]);
+    brushes.Create();
+    for (int16_t& toggle : eraseToggle) {
+        toggle = 1;
     }
 }
 
@@ -108,13 +101,16 @@ SV_EXPORT int16_t RAIN_KEY(int16_t argument) {
     int16_t* direction = Direction().data();
     int16_t* objectSize = ObjectSize().data();
     int16_t* sweep = Sweep().data();
-    return ApplyKey(argument, eraseToggle,
-                    {{0x72, direction, -1, -100, 100},
-                     {0x73, direction, 1, -100, 100},
-                     {0x74, objectSize, -1, 5, 100},
-                     {0x75, objectSize, 1, 5, 100},
-                     {0x76, sweep, -1, -100, 100},
-                     {0x77, sweep, 1, -100, 100}});
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, eraseToggle),             // F2
+        StepKey(0x72, direction, -1, -100, 100),  // F3
+        StepKey(0x73, direction, 1, -100, 100),   // F4
+        StepKey(0x74, objectSize, -1, 5, 100),    // F5
+        StepKey(0x75, objectSize, 1, 5, 100),     // F6
+        StepKey(0x76, sweep, -1, -100, 100),      // F7
+        StepKey(0x77, sweep, 1, -100, 100),       // F8
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void RAIN_IDLE(int16_t dcWord) {
@@ -129,7 +125,7 @@ SV_EXPORT void RAIN_IDLE(int16_t dcWord) {
             continue;
         }
         const bool erase = eraseToggle[channel] != 0;
-        for (Raindrop& drop : drops.drops[channel]) {
+        for (Raindrop& drop : drops.slots[channel]) {
             if (drop.active == 0) {
                 continue;
             }
@@ -144,13 +140,11 @@ SV_EXPORT void RAIN_IDLE(int16_t dcWord) {
 }
 
 SV_EXPORT void RAIN_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
-    if (!IsSlotIndex(channel, note)) {
+    Raindrop* const freeDrop = drops.FreeSlot(channel, note);
+    if (freeDrop == nullptr) {
         return;
     }
-    Raindrop& drop = drops.At(channel, note);
-    if (drop.active != 0) {
-        return;
-    }
+    Raindrop& drop = *freeDrop;
     const DrawingArea& area = Area();
     const int16_t diameter = ObjectSize()[channel];
     const auto half = static_cast<int16_t>(area.width / 2);
@@ -160,25 +154,18 @@ SV_EXPORT void RAIN_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_
         x = static_cast<int16_t>(x + static_cast<int16_t>(half - diameter));
     }
     const auto y = static_cast<int16_t>(ScaledRandom(static_cast<int16_t>(area.height - diameter)));
-    drop = {1, x, y, diameter, brushes[ChannelColorSlot()[channel]]};
+    drop = {1, x, y, diameter, brushes.ForChannel(channel)};
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
     DrawDrop(dc, drop);
 }
 
 SV_EXPORT void RAIN_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
-    if (!IsSlotIndex(channel, note)) {
-        return;
-    }
-    Raindrop& drop = drops.At(channel, note);
-    if (drop.active == 0) {
-        return;
-    }
-    drop.active = 0;
-    if (eraseToggle[channel] != 0) {
+    const Raindrop* const drop = drops.EndLiveSlot(channel, note);
+    if (drop != nullptr && eraseToggle[channel] != 0) {
         const DcHandle dc = ToDc(dcWord);
         SetROP2(dc, R2_XORPEN);
-        DrawDrop(dc, drop);
+        DrawDrop(dc, *drop);
     }
 }
 
@@ -187,5 +174,5 @@ SV_EXPORT void RAIN_ALLNOTESOFF(int16_t) {
 }
 
 SV_EXPORT void RAIN_DEINIT() {
-    DeleteBrushes();
+    brushes.Delete();
 }

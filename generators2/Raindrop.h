@@ -1,7 +1,6 @@
 // Rain's per-note objects: one Raindrop for every MIDI channel 0..15 and note 0..108.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "imagelib/NoteSlot.h"
@@ -16,20 +15,11 @@ struct Raindrop {
     int16_t y = 0;       // top edge
     int16_t diameter = 0;
     GdiHandle brush = 0;  // the brush the drop was started with (one of Rain's 16)
+
+    bool IsActive() const { return active != 0; }
+    void MarkFree() { active = 0; }
 };
 
-struct RaindropTable {
-    std::array<std::array<Raindrop, kSlotNotes>, kSlotChannels> drops{};
-
-    // `channel` 0..15, `note` 0..108 (IsSlotIndex).
-    Raindrop& At(int channel, int note) { return drops[channel][note]; }
-    void ClearActive() {
-        for (auto& channel : drops) {
-            for (Raindrop& drop : channel) {
-                drop.active = 0;
-            }
-        }
-    }
-};
+using RaindropTable = SlotTable<Raindrop>;
 
 }  // namespace sv

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "generators2/Generators2.h"
-#include "generators2/KeyTable.h"
 #include "generators2/TrailDrawing.h"
 #include "generators2/TrailGenerator.h"
 #include "imagelib/ChannelColors.h"
@@ -19,6 +18,7 @@
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
+#include "imagelib/KeyTable.h"
 
 namespace sv {
 
@@ -85,13 +85,16 @@ SV_EXPORT int16_t ROSE_KEY(int16_t argument) {
     int16_t* sweep = Sweep().data();
     int16_t* objectSize = ObjectSize().data();
     int16_t* modify = Modify().data();
-    return ApplyKey(argument, roses.eraseToggle,
-                    {{0x72, sweep, -2, -400, 400},
-                     {0x73, sweep, 2, -400, 400},
-                     {0x74, objectSize, -2, 0, 150},
-                     {0x75, objectSize, 2, 0, 150},
-                     {0x76, modify, -1, 0, 60},
-                     {0x77, modify, 1, 0, 60}});
+    const KeyEntry keys[] = {
+        ToggleKey(0x71, roses.eraseToggle),     // F2
+        StepKey(0x72, sweep, -2, -400, 400),    // F3
+        StepKey(0x73, sweep, 2, -400, 400),     // F4
+        StepKey(0x74, objectSize, -2, 0, 150),  // F5
+        StepKey(0x75, objectSize, 2, 0, 150),   // F6
+        StepKey(0x76, modify, -1, 0, 60),       // F7
+        StepKey(0x77, modify, 1, 0, 60),        // F8
+    };
+    return ApplyKey(argument, keys);
 }
 
 SV_EXPORT void ROSE_IDLE(int16_t dc) {
@@ -110,7 +113,7 @@ SV_EXPORT void ROSE_IDLE(int16_t dc) {
 }
 
 SV_EXPORT void ROSE_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t) {
-    TrailSlot* slot = roses.FreeSlot(channel, note);
+    TrailSlot* slot = roses.slots.FreeSlot(channel, note);
     if (slot == nullptr) {
         return;
     }

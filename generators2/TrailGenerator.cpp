@@ -16,14 +16,6 @@ void TrailGenerator::Resize(int16_t width) {
     pens.Recreate(TrailPens::PenWidth(width), slots);
 }
 
-TrailSlot* TrailGenerator::FreeSlot(int16_t channel, int16_t note) {
-    if (!IsSlotIndex(channel, note)) {
-        return nullptr;
-    }
-    TrailSlot& slot = slots.At(channel, note);
-    return slot.active == 0 ? &slot : nullptr;
-}
-
 void TrailGenerator::Start(DcHandle dc, TrailSlot& slot, int channel, TrailPoint centre, int radius,
                            int16_t angle, TrailPoint start) {
     slot.active = 1;
@@ -38,18 +30,15 @@ void TrailGenerator::Start(DcHandle dc, TrailSlot& slot, int channel, TrailPoint
 }
 
 void TrailGenerator::NoteOff(DcHandle dc, int16_t channel, int16_t note) {
-    if (!IsSlotIndex(channel, note)) {
-        return;
-    }
-    TrailSlot& slot = slots.At(channel, note);
-    if (slot.active == 0) {
+    const TrailSlot* const slot = slots.EndLiveSlot(channel, note);
+    if (slot == nullptr) {
         return;
     }
     if (eraseToggle[channel] != 0) {
         SetROP2(dc, R2_XORPEN);
-        DrawTrail(dc, slot);
+        DrawTrail(dc, *slot);
     }
-    End(slot);
+    pens.SlotEnded(slot->pen);
 }
 
 void TrailGenerator::AllNotesOff() {

@@ -28,12 +28,9 @@ struct TrailGenerator {
     // them; a later one replaces them, keeping old pens while live slots draw with them.
     void Resize(int16_t width);
 
-    // The free slot of (channel, note) for a NoteOn, or nullptr when the slot is live (a
-    // second NoteOn is ignored) or (channel, note) names no slot.
-    TrailSlot* FreeSlot(int16_t channel, int16_t note);
-    // NoteOn's end: the slot becomes live around `centre` with `radius` (low 8 bits kept) and
-    // `angle`, in the pen of the channel's colour slot, its trail all at `start`; the trail
-    // is drawn (a trail without length shows nothing).
+    // NoteOn's end, for the slot slots.FreeSlot gave: the slot becomes live around `centre` with
+    // `radius` (low 8 bits kept) and `angle`, in the pen of the channel's colour slot, its trail
+    // all at `start`; the trail is drawn (a trail without length shows nothing).
     void Start(DcHandle dc, TrailSlot& slot, int channel, TrailPoint centre, int radius,
                int16_t angle, TrailPoint start);
 

@@ -10,14 +10,9 @@
 #include "imagelib/ChannelColors.h"
 #include "imagelib/GeneratorTable.h"
 #include "platform/Gdi.h"
-#include "tests/generators/SlotGeneratorHarness.h"
+#include "tests/generators/GeneratorHarness.h"
 
 namespace {
-
-constexpr svtest::EntryPoints kBlackHole{
-    BLKHOLE_INIT,   BLKHOLE_ASSIGNCOLORS, BLKHOLE_DISPLAYSIZE, BLKHOLE_KEY,    BLKHOLE_IDLE,
-    BLKHOLE_NOTEON, BLKHOLE_NOTEOFF,      BLKHOLE_ALLNOTESOFF, BLKHOLE_DEINIT,
-};
 
 constexpr int kX = 1;
 constexpr int kY = 2;
@@ -35,9 +30,9 @@ sv::ChannelValues& Gravity() {
     return sv::SettingsOf(sv::kBlackHole).values[2];
 }
 
-class BlackHoleTest : public svtest::SlotGeneratorTest {
+class BlackHoleTest : public svtest::GeneratorHarness {
   protected:
-    BlackHoleTest() : SlotGeneratorTest(kBlackHole) {}
+    BlackHoleTest() : GeneratorHarness(SVTEST_ENTRY_POINTS(BLKHOLE_)) {}
 };
 
 TEST_F(BlackHoleTest, TheNoteChoosesTheAngleAndTheChannelsParityTheRadius) {
@@ -66,7 +61,7 @@ TEST_F(BlackHoleTest, TheNoteChoosesTheAngleAndTheChannelsParityTheRadius) {
     };
     Start(640, 480);
     for (const Case& c : cases) {
-        svtest::CallLog log;
+        svtest::CallRecorder log;
         sv::SetDrawRecorder(dc_, &log);
         On(c.channel, c.note);
         sv::SetDrawRecorder(dc_, nullptr);
@@ -88,7 +83,7 @@ TEST_F(BlackHoleTest, ACircleIsTheSlotsBrushWithTheBlackBrushSelectedBack) {
     dirs_.Write("Colors", "random", "1");
     dirs_.Write("Black Hole", "objectsize7", "33");
     Start(640, 480);
-    svtest::CallLog log;
+    svtest::CallRecorder log;
     sv::SetDrawRecorder(dc_, &log);
     On(6, 70);
     Idle();
@@ -117,7 +112,7 @@ TEST_F(BlackHoleTest, ACircleIsDrawnUntilItsRadiusFallsBelow10) {
         Start(640, 480);
         Gravity()[0] = static_cast<int16_t>(c.gravity);
         On(0, 60);
-        svtest::CallLog log;
+        svtest::CallRecorder log;
         sv::SetDrawRecorder(dc_, &log);
         for (int step = 1; step <= c.redraws; ++step) {
             Idle();
@@ -141,7 +136,7 @@ TEST_F(BlackHoleTest, EachStepErasesAtTheOldPlaceAndDrawsAtTheNewOne) {
     Spin()[1] = 7;
     Gravity()[1] = 11;
     On(1, 40);  // radius 320, angle 45 + 135 = 180
-    svtest::CallLog log;
+    svtest::CallRecorder log;
     sv::SetDrawRecorder(dc_, &log);
     Idle();
     sv::SetDrawRecorder(dc_, nullptr);
@@ -158,7 +153,7 @@ TEST_F(BlackHoleTest, WithEraseOffCirclesLeaveASpiralThatStaysAfterTheyFallIn) {
     ASSERT_EQ(Key(0, 0x71), 1);
     Gravity()[0] = 20;
     Spin()[0] = 10;
-    svtest::CallLog log;
+    svtest::CallRecorder log;
     sv::SetDrawRecorder(dc_, &log);
     On(0, 60);
     Idle(12);  // radius 220, 200, … 20 drawn, 0 falls in
@@ -268,15 +263,14 @@ TEST_F(BlackHoleTest, InitMakesTheBrushesAndDeInitDeletesThem) {
 
 TEST_F(BlackHoleTest, KeysChangeOnlyTheSelectedChannels) {
     Start(64, 48);
-    CheckKeyTable(
-        {sv::BlackHoleEraseToggles(), Spin().data(), ObjectSize().data(), Gravity().data()},
-        {{0x71, 0, true, 0, 0, 0},
-         {0x72, 1, false, -1, 1, 60},
-         {0x73, 1, false, 1, 1, 60},
-         {0x74, 2, false, -1, 5, 60},
-         {0x75, 2, false, 1, 5, 60},
-         {0x76, 3, false, -1, 1, 60},
-         {0x77, 3, false, 1, 1, 60}});
+    CheckKeyTable(sv::kBlackHole, sv::BlackHoleEraseToggles(),
+                  {{0x71, svtest::kToggleKey},
+                   {0x72, 0, -1, 1, 60},
+                   {0x73, 0, 1, 1, 60},
+                   {0x74, 1, -1, 5, 60},
+                   {0x75, 1, 1, 5, 60},
+                   {0x76, 2, -1, 1, 60},
+                   {0x77, 2, 1, 1, 60}});
 }
 
 TEST_F(BlackHoleTest, KeySteppingStopsAtTheRanges) {
@@ -302,20 +296,17 @@ TEST_F(BlackHoleTest, KeySteppingStopsAtTheRanges) {
 }
 
 TEST_F(BlackHoleTest, RandomShowWithEraseOnEndsBlack) {
-    dirs_.Write("Colors", "random", "1");
-    const std::vector<int> keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x7F, 0x10};
-    const std::pair<int, int> sizes[] = {{200, 150}, {97, 60}, {320, 241}};
-    for (int round = 0; round < 3; ++round) {
-        Start(sizes[round].first, sizes[round].second);
-        RandomShowEndsBlack(5150 + round, keys, 2000, 10, [this](std::mt19937& random) {
-            BLKHOLE_DISPLAYSIZE(static_cast<int16_t>(50 + random() % 400),
-                                static_cast<int16_t>(50 + random() % 300), 0);
-        });
-    }
+    RandomShowEndsBlack({.seed = 5150,
+                         .steps = 2000,
+                         .sizes = {{200, 150}, {97, 60}, {320, 241}},
+                         .keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x7F, 0x10},
+                         .idleBurst = 10,
+                         .resize = svtest::ShowResize::Any,
+                         .liveObjects = ActiveSlots});
 }
 
 TEST_F(BlackHoleTest, ThePluginExportsTheNineEntryPoints) {
-    ExpectEntryPointsExported("BlkHole_");
+    CheckPlugin(1, sv::kBlackHole, "BlkHole_");
 }
 
 }  // namespace

@@ -17,18 +17,9 @@
 #include "imagelib/ImageRandom.h"
 #include "platform/Dialogs.h"
 #include "platform/Gdi.h"
-#include "tests/generators/PaletteHost.h"
-#include "tests/imagelib/ImageTestDirs.h"
+#include "tests/generators/PaletteHarness.h"
 
-SV_EXPORT void CYCLE_INIT();
-SV_EXPORT void CYCLE_ASSIGNCOLORS(int16_t selector);
-SV_EXPORT void CYCLE_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc);
-SV_EXPORT int16_t CYCLE_KEY(int16_t argument);
-SV_EXPORT void CYCLE_IDLE(int16_t dc);
-SV_EXPORT void CYCLE_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t velocity);
-SV_EXPORT void CYCLE_NOTEOFF(int16_t dc, int16_t channel, int16_t note);
-SV_EXPORT void CYCLE_ALLNOTESOFF(int16_t dc);
-SV_EXPORT void CYCLE_DEINIT();
+SVTEST_DECLARE_ENTRY_POINTS(CYCLE_);
 
 namespace {
 
@@ -39,32 +30,19 @@ constexpr const char* kNotice =
 
 using Entries = std::array<sv::PaletteEntry, kEntries>;
 
-class ColorCubeTest : public ::testing::Test {
+class ColorCubeTest : public svtest::PaletteHarness {
   protected:
+    ColorCubeTest() : PaletteHarness(SVTEST_ENTRY_POINTS(CYCLE_)) {}
+
     void SetUp() override {
         ::unsetenv("SONOVIS_IMAGE_SEED");
-        sv::ReadImageInstallPath();
+        PaletteHarness::SetUp();
     }
     void TearDown() override {
-        Stop();
+        PaletteHarness::TearDown();
         ::unsetenv("SONOVIS_IMAGE_SEED");
     }
 
-    // Init and DisplaySize with the window's device context, as the host binds a generator.
-    void Start(int width, int height) {
-        Stop();
-        host_.Resize(width, height);
-        CYCLE_INIT();
-        CYCLE_DISPLAYSIZE(static_cast<int16_t>(width), static_cast<int16_t>(height), Dc());
-        started_ = true;
-    }
-    void Stop() {
-        if (started_) {
-            CYCLE_DEINIT();
-            started_ = false;
-        }
-    }
-    int16_t Dc() const { return host_.DcWord(); }
     void On(int channel) { CYCLE_NOTEON(Dc(), static_cast<int16_t>(channel), 60, 100); }
 
     static sv::PaletteCycle& Cycle() { return sv::ColorCubePalette(); }
@@ -77,10 +55,6 @@ class ColorCubeTest : public ::testing::Test {
     static void SetFactors(float red, float green, float blue) {
         Cycle().Factors() = {red, green, blue};
     }
-
-    svtest::ImageTestDirs dirs_;
-    svtest::PaletteHost host_;
-    bool started_ = false;
 };
 
 TEST_F(ColorCubeTest, SquareHasOneOutlinePerPaletteEntryCentredInTheArea) {
@@ -360,21 +334,8 @@ TEST_F(ColorCubeTest, ASizeChangeWithoutDeviceContextWaitsForTheNextRedraw) {
 
 TEST_F(ColorCubeTest, KeysChangeOnlyTheSelectedChannelsCycleSpeed) {
     Start(16, 16);
-    for (int selector : {0, 1, 3, 16, 17}) {
-        for (int code = 0; code < 256; ++code) {
-            for (int c = 0; c < 16; ++c) {
-                CycleSpeed()[c] = static_cast<int16_t>(10 + c);
-            }
-            const int16_t result = CYCLE_KEY(static_cast<int16_t>(selector << 8 | code));
-            const int step = code == 0x72 ? -1 : code == 0x73 ? 1 : 0;
-            ASSERT_EQ(result, step != 0 ? 1 : 0) << "code " << code;
-            for (int c = 0; c < 16; ++c) {
-                const bool selected = selector == 0 || selector == c + 1;
-                ASSERT_EQ(CycleSpeed()[c], 10 + c + (selected ? step : 0))
-                    << "code " << code << " selector " << selector << " channel " << c;
-            }
-        }
-    }
+    // No erase toggles: the square is drawn once and never erased.
+    CheckKeyTable(sv::kColorCube, nullptr, {{0x72, 0, -1, 1, 50}, {0x73, 0, 1, 1, 50}});
 }
 
 TEST_F(ColorCubeTest, KeysKeepCycleSpeedWithin1To50) {
@@ -463,7 +424,7 @@ TEST_F(ColorCubeTest, DeInitPutsTheDefaultPaletteBackOnTheHostWindowAndLeaksNoth
 }
 
 TEST_F(ColorCubeTest, ThePlugInExportsTheEntryPointsUnderTheirMixedCaseNames) {
-    svtest::DriveThePlugIn(host_, "Cycle_");
+    CheckPlugin(2, sv::kColorCube, "Cycle_", [this] { TwoNotesDrawInTheRealisedPalette(); });
 }
 
 }  // namespace

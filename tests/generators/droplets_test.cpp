@@ -11,14 +11,9 @@
 #include "imagelib/ChannelColors.h"
 #include "imagelib/GeneratorTable.h"
 #include "platform/Gdi.h"
-#include "tests/generators/SlotGeneratorHarness.h"
+#include "tests/generators/GeneratorHarness.h"
 
 namespace {
-
-constexpr svtest::EntryPoints kDroplets{
-    DROPS_INIT,   DROPS_ASSIGNCOLORS, DROPS_DISPLAYSIZE, DROPS_KEY,    DROPS_IDLE,
-    DROPS_NOTEON, DROPS_NOTEOFF,      DROPS_ALLNOTESOFF, DROPS_DEINIT,
-};
 
 constexpr int kX = 1;
 constexpr int kY = 2;
@@ -31,9 +26,9 @@ sv::ChannelValues& SizeInc() {
     return sv::SettingsOf(sv::kDroplets).values[1];
 }
 
-class DropletsTest : public svtest::SlotGeneratorTest {
+class DropletsTest : public svtest::GeneratorHarness {
   protected:
-    DropletsTest() : SlotGeneratorTest(kDroplets) {}
+    DropletsTest() : GeneratorHarness(SVTEST_ENTRY_POINTS(DROPS_)) {}
 
     // The picture of one ring drawn alone on a black area of this test's size, with a pen of
     // `penWidth` in `colour`: what the generator must have drawn. A diameter of 0 or less
@@ -69,7 +64,7 @@ TEST_F(DropletsTest, RingsTakeTheirSizeAndPlaceFromFourRandomNumbersInOrder) {
         const Case& c = cases[seed % 5];
         Start(c.width, c.height);
         ObjectSize()[c.channel] = static_cast<int16_t>(c.objectSize);
-        const std::vector<int16_t> r = DrawsOf(seed, 4);
+        const std::vector<int16_t> r = svtest::RandomDraws(seed, 4);
         int diameter = c.velocity + r[0] * 25 / 32768 + c.objectSize - 140;
         const int h = c.velocity + r[1] * 25 / 32768 + c.objectSize - 140;
         int x = r[2] * (c.width / 2) / 32768 + (c.note >= 60 ? c.width / 2 : 0);
@@ -159,7 +154,7 @@ TEST_F(DropletsTest, RingWidthFollowsTheAreaWidth) {
 TEST_F(DropletsTest, ARingIsTheSlotsPenWithTheNullBrushAndTheBlackPenAfterwards) {
     dirs_.Write("Colors", "random", "1");  // shuffled: channel and pen index differ
     Start(640, 480);
-    svtest::CallLog log;
+    svtest::CallRecorder log;
     sv::SetDrawRecorder(dc_, &log);
     On(5, 30, 100);
     Off(5, 30);
@@ -197,7 +192,7 @@ TEST_F(DropletsTest, ARingNarrowsEvery101IdleStepsAroundItsCentreAndStaysLiveWhe
     dirs_.Write("Drops", "sizeinc1", "-4");
     Start(640, 480);
     // Diameter 30: velocity 100 + the first draw scaled to 25 + objectsize − 140.
-    const int16_t first = DrawsOf(7, 1)[0];
+    const int16_t first = svtest::RandomDraws(7, 1)[0];
     ObjectSize()[0] = static_cast<int16_t>(30 + 140 - 100 - first * 25 / 32768);
     On(0, 30, 100);
     const int x0 = Slot(0, 30).words[kX];
@@ -288,7 +283,7 @@ TEST_F(DropletsTest, ReplacedPensLiveUntilTheirLastRingEnds) {
     On(0, 40, 100);
     On(0, 70, 100);
     On(1, 40, 100);
-    svtest::CallLog log;
+    svtest::CallRecorder log;
     sv::SetDrawRecorder(dc_, &log);
     DROPS_DISPLAYSIZE(320, 240, 0);  // new pens 2 pixels wide
     // The three rings hold two of the old pens: those stay, the other 14 go.
@@ -344,12 +339,12 @@ TEST_F(DropletsTest, DrawingObjectsAreAllDeletedAfterResizesAndAllNotesOff) {
 
 TEST_F(DropletsTest, KeysChangeOnlyTheSelectedChannels) {
     Start(64, 48);
-    CheckKeyTable({sv::DropletsEraseToggles(), ObjectSize().data(), SizeInc().data()},
-                  {{0x71, 0, true, 0, 0, 0},
-                   {0x74, 1, false, -2, 0, 200},
-                   {0x75, 1, false, 2, 0, 200},
-                   {0x76, 2, false, -2, -20, 20},
-                   {0x77, 2, false, 2, -20, 20}});
+    CheckKeyTable(sv::kDroplets, sv::DropletsEraseToggles(),
+                  {{0x71, svtest::kToggleKey},
+                   {0x74, 0, -2, 0, 200},
+                   {0x75, 0, 2, 0, 200},
+                   {0x76, 1, -2, -20, 20},
+                   {0x77, 1, 2, -20, 20}});
 }
 
 TEST_F(DropletsTest, KeySteppingStopsAtTheRanges) {
@@ -369,24 +364,21 @@ TEST_F(DropletsTest, KeySteppingStopsAtTheRanges) {
 }
 
 TEST_F(DropletsTest, RandomShowWithEraseOnEndsBlack) {
-    dirs_.Write("Colors", "random", "1");
     for (int c = 1; c <= 16; ++c) {
         dirs_.Write("Drops", "sizeinc" + std::to_string(c), std::to_string(c % 7 * 2 - 6));
     }
-    const std::vector<int> keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x7F, 0x10};
-    const std::pair<int, int> sizes[] = {{200, 150}, {97, 60}, {320, 240}};
-    for (int round = 0; round < 3; ++round) {
-        Start(sizes[round].first, sizes[round].second);
-        RandomShowEndsBlack(20240611 + round, keys, 3000, 40, [this](std::mt19937& random) {
-            DROPS_DISPLAYSIZE(static_cast<int16_t>(50 + random() % 400),
-                              static_cast<int16_t>(50 + random() % 300), 0);
-        });
-        EXPECT_EQ(sv::DropletsRetiredPenCount(), 0) << "round " << round;
-    }
+    RandomShowEndsBlack({.seed = 20240611,
+                         .steps = 3000,
+                         .sizes = {{200, 150}, {97, 60}, {320, 240}},
+                         .keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x7F, 0x10},
+                         .idleBurst = 40,
+                         .resize = svtest::ShowResize::Any,
+                         .liveObjects = ActiveSlots,
+                         .atEnd = [] { EXPECT_EQ(sv::DropletsRetiredPenCount(), 0); }});
 }
 
 TEST_F(DropletsTest, ThePluginExportsTheNineEntryPoints) {
-    ExpectEntryPointsExported("Drops_");
+    CheckPlugin(1, sv::kDroplets, "Drops_");
 }
 
 }  // namespace

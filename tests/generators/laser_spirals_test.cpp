@@ -15,15 +15,7 @@
 #include "platform/Gdi.h"
 #include "tests/generators/GeneratorHarness.h"
 
-SV_EXPORT void SPIRAL_INIT();
-SV_EXPORT void SPIRAL_ASSIGNCOLORS(int16_t selector);
-SV_EXPORT void SPIRAL_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc);
-SV_EXPORT int16_t SPIRAL_KEY(int16_t argument);
-SV_EXPORT void SPIRAL_IDLE(int16_t dc);
-SV_EXPORT void SPIRAL_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t velocity);
-SV_EXPORT void SPIRAL_NOTEOFF(int16_t dc, int16_t channel, int16_t note);
-SV_EXPORT void SPIRAL_ALLNOTESOFF(int16_t dc);
-SV_EXPORT void SPIRAL_DEINIT();
+SVTEST_DECLARE_ENTRY_POINTS(SPIRAL_);
 
 namespace {
 
@@ -37,10 +29,7 @@ sv::Point PointAt(int cx, int cy, int radius, int16_t angle) {
 
 class LaserSpiralsTest : public svtest::GeneratorHarness {
   protected:
-    LaserSpiralsTest()
-        : GeneratorHarness({SPIRAL_INIT, SPIRAL_ASSIGNCOLORS, SPIRAL_DISPLAYSIZE, SPIRAL_KEY,
-                            SPIRAL_IDLE, SPIRAL_NOTEON, SPIRAL_NOTEOFF, SPIRAL_ALLNOTESOFF,
-                            SPIRAL_DEINIT}) {}
+    LaserSpiralsTest() : GeneratorHarness(SVTEST_ENTRY_POINTS(SPIRAL_)) {}
 
     static sv::TrailSlot& Slot(int channel, int note) {
         return sv::LaserSpiralsState().slots.At(channel, note);
@@ -355,14 +344,13 @@ TEST_F(LaserSpiralsTest, InitLoadsTheParametersAndForgetsSpirals) {
 TEST_F(LaserSpiralsTest, KeysChangeOnlyTheSelectedChannels) {
     Start(64, 48);
     CheckKeyTable(sv::kLaserSpirals, sv::LaserSpiralsState().eraseToggle,
-                  {{0x71, -1, 0},
-                   {0x72, 0, -2},
-                   {0x73, 0, 2},
-                   {0x74, 1, -2},
-                   {0x75, 1, 2},
-                   {0x76, 2, -1},
-                   {0x77, 2, 1}},
-                  {100, 50, 0});
+                  {{0x71, svtest::kToggleKey},
+                   {0x72, 0, -2, -400, 400},
+                   {0x73, 0, 2, -400, 400},
+                   {0x74, 1, -2, 0, 150},
+                   {0x75, 1, 2, 0, 150},
+                   {0x76, 2, -1, -30, 30},
+                   {0x77, 2, 1, -30, 30}});
 }
 
 TEST_F(LaserSpiralsTest, KeySteppingStopsAtTheRanges) {
@@ -393,11 +381,11 @@ TEST_F(LaserSpiralsTest, KeySteppingStopsAtTheRanges) {
 }
 
 TEST_F(LaserSpiralsTest, RandomShowWithEraseOnEndsBlack) {
-    RandomShowEndsBlack(true);
+    RandomShowEndsBlack({.resize = svtest::ShowResize::Smaller});
 }
 
 TEST_F(LaserSpiralsTest, ThePluginExportsItsEntryPoints) {
-    CheckPluginExports(sv::kLaserSpirals, "Spiral_");
+    CheckPlugin(2, sv::kLaserSpirals, "Spiral_", [this] { OneNoteShowsAndItsEndErases(); });
 }
 
 }  // namespace

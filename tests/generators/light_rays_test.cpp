@@ -11,14 +11,9 @@
 #include "imagelib/ChannelColors.h"
 #include "imagelib/GeneratorTable.h"
 #include "platform/Gdi.h"
-#include "tests/generators/SlotGeneratorHarness.h"
+#include "tests/generators/GeneratorHarness.h"
 
 namespace {
-
-constexpr svtest::EntryPoints kLightRays{
-    RAYS_INIT,   RAYS_ASSIGNCOLORS, RAYS_DISPLAYSIZE, RAYS_KEY,    RAYS_IDLE,
-    RAYS_NOTEON, RAYS_NOTEOFF,      RAYS_ALLNOTESOFF, RAYS_DEINIT,
-};
 
 constexpr int kX = 1;
 constexpr int kY = 2;
@@ -31,9 +26,9 @@ sv::ChannelValues& Rays() {
     return sv::SettingsOf(sv::kLightRays).values[1];
 }
 
-class LightRaysTest : public svtest::SlotGeneratorTest {
+class LightRaysTest : public svtest::GeneratorHarness {
   protected:
-    LightRaysTest() : SlotGeneratorTest(kLightRays) {}
+    LightRaysTest() : GeneratorHarness(SVTEST_ENTRY_POINTS(RAYS_)) {}
 
     // The aim point after each of `steps` idle steps.
     std::vector<int> AimAfterIdles(int channel, int note, int steps) {
@@ -58,7 +53,7 @@ TEST_F(LightRaysTest, AFanHasTwiceTheHalfRaysPlusOneFourPixelsApart) {
         Start(640, 480);
         Rays()[c.channel] = static_cast<int16_t>(c.rays);
         sv::SeedImageRandomWith(11);
-        svtest::CallLog log;
+        svtest::CallRecorder log;
         sv::SetDrawRecorder(dc_, &log);
         On(c.channel, 70);
         sv::SetDrawRecorder(dc_, nullptr);
@@ -108,7 +103,7 @@ TEST_F(LightRaysTest, EvenChannelsAimAtTheBottomOrTopAndOddChannelsAtTheLeftOrRi
                           {1, 80, 639, -1, -1}, {1, 59, 0, -1, -1}, {15, 60, 639, -1, -1}};
     for (const Case& c : cases) {
         Start(640, 480);
-        const int16_t r = DrawsOf(5, 1)[0];
+        const int16_t r = svtest::RandomDraws(5, 1)[0];
         On(c.channel, c.note);
         const sv::NoteSlot& slot = Slot(c.channel, c.note);
         EXPECT_EQ(slot.words[kX], c.x >= 0 ? c.x : r * 640 / 32768) << c.channel << "/" << c.note;
@@ -121,11 +116,13 @@ TEST_F(LightRaysTest, EvenChannelsSweepRightAndOddChannelsSweepUp) {
     Start(640, 480);
     Sweep()[0] = 5;
     Sweep()[1] = 7;
-    sv::SeedImageRandomWith(SeedWhoseFirstDraw([](int16_t r) { return r * 640 / 32768 == 100; }));
+    sv::SeedImageRandomWith(
+        svtest::SeedWhere(1, [](const auto& r) { return r[0] * 640 / 32768 == 100; }));
     On(0, 40);
     EXPECT_EQ(AimAfterIdles(0, 40, 3), (std::vector<int>{105, 110, 115}));
     EXPECT_EQ(Slot(0, 40).words[kY], 479);
-    sv::SeedImageRandomWith(SeedWhoseFirstDraw([](int16_t r) { return r * 480 / 32768 == 300; }));
+    sv::SeedImageRandomWith(
+        svtest::SeedWhere(1, [](const auto& r) { return r[0] * 480 / 32768 == 300; }));
     On(1, 80);
     EXPECT_EQ(AimAfterIdles(1, 80, 2), (std::vector<int>{293, 286}));
     EXPECT_EQ(Slot(1, 80).words[kX], 639);
@@ -156,8 +153,8 @@ TEST_F(LightRaysTest, TheAimPointTurnsBackOnceItReachesOrPassesAnEnd) {
         Sweep()[c.channel] = static_cast<int16_t>(c.sweep);
         const int extent = c.channel % 2 == 0 ? 640 : 480;
         const int start = c.start;
-        sv::SeedImageRandomWith(
-            SeedWhoseFirstDraw([extent, start](int16_t r) { return r * extent / 32768 == start; }));
+        sv::SeedImageRandomWith(svtest::SeedWhere(
+            1, [extent, start](const auto& r) { return r[0] * extent / 32768 == start; }));
         On(c.channel, 70);
         EXPECT_EQ(AimAfterIdles(c.channel, 70, static_cast<int>(c.path.size())), c.path)
             << "start " << c.start;
@@ -169,11 +166,12 @@ TEST_F(LightRaysTest, TheAimPointTurnsBackOnceItReachesOrPassesAnEnd) {
 TEST_F(LightRaysTest, WithSweep0IdleNeitherErasesNorRedraws) {
     Start(640, 480);
     Sweep()[3] = 0;
-    sv::SeedImageRandomWith(SeedWhoseFirstDraw([](int16_t r) { return r * 480 / 32768 == 200; }));
+    sv::SeedImageRandomWith(
+        svtest::SeedWhere(1, [](const auto& r) { return r[0] * 480 / 32768 == 200; }));
     On(3, 30);
     const sv::NoteSlot before = Slot(3, 30);
     const std::vector<uint32_t> drawn = Pixels();
-    svtest::CallLog log;
+    svtest::CallRecorder log;
     sv::SetDrawRecorder(dc_, &log);
     Idle(5);
     sv::SetDrawRecorder(dc_, nullptr);
@@ -245,7 +243,7 @@ TEST_F(LightRaysTest, PensComeWithTheFirstDisplaySizeAndStayThroughSizeChanges) 
     EXPECT_EQ(std::vector<sv::GdiHandle>(sv::RaysPens(), sv::RaysPens() + 16), pens);
     EXPECT_EQ(sv::LiveObjectCount(), baseline + 16);
     // Fans are drawn from the new centre.
-    svtest::CallLog log;
+    svtest::CallRecorder log;
     sv::SetDrawRecorder(dc_, &log);
     Off(5, 40);
     sv::SetDrawRecorder(dc_, nullptr);
@@ -278,12 +276,12 @@ TEST_F(LightRaysTest, ARepeatedNoteOnIsIgnoredAndAllNotesOffForgetsWithoutDrawin
 
 TEST_F(LightRaysTest, KeysChangeOnlyTheSelectedChannels) {
     Start(64, 48);
-    CheckKeyTable({sv::RaysEraseToggles(), Sweep().data(), Rays().data()},
-                  {{0x71, 0, true, 0, 0, 0},
-                   {0x72, 1, false, -1, 0, 30},
-                   {0x73, 1, false, 1, 0, 30},
-                   {0x74, 2, false, -1, 1, 30},
-                   {0x75, 2, false, 1, 1, 30}});
+    CheckKeyTable(sv::kLightRays, sv::RaysEraseToggles(),
+                  {{0x71, svtest::kToggleKey},
+                   {0x72, 0, -1, 0, 30},
+                   {0x73, 0, 1, 0, 30},
+                   {0x74, 1, -1, 1, 30},
+                   {0x75, 1, 1, 1, 30}});
 }
 
 TEST_F(LightRaysTest, KeySteppingStopsAtTheRanges) {
@@ -303,21 +301,20 @@ TEST_F(LightRaysTest, KeySteppingStopsAtTheRanges) {
 }
 
 TEST_F(LightRaysTest, RandomShowWithEraseOnEndsBlack) {
-    dirs_.Write("Colors", "random", "1");
     for (int c = 1; c <= 16; ++c) {
         dirs_.Write("Light Rays", "sweep" + std::to_string(c), std::to_string(c % 6 * 3));
         dirs_.Write("Light Rays", "rays" + std::to_string(c), std::to_string(1 + c % 9));
     }
-    const std::vector<int> keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x7F, 0x10};
-    const std::pair<int, int> sizes[] = {{200, 150}, {97, 60}, {320, 241}};
-    for (int round = 0; round < 3; ++round) {
-        Start(sizes[round].first, sizes[round].second);
-        RandomShowEndsBlack(77 + round, keys, 700, 3);
-    }
+    RandomShowEndsBlack({.seed = 77,
+                         .steps = 700,
+                         .sizes = {{200, 150}, {97, 60}, {320, 241}},
+                         .keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x7F, 0x10},
+                         .idleBurst = 3,
+                         .liveObjects = ActiveSlots});
 }
 
 TEST_F(LightRaysTest, ThePluginExportsTheNineEntryPoints) {
-    ExpectEntryPointsExported("Rays_");
+    CheckPlugin(1, sv::kLightRays, "Rays_");
 }
 
 }  // namespace

@@ -1,89 +1,27 @@
 // Musical Grid drawn on small framebuffers through its entry points.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <memory>
-#include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "generators1/Generators1.h"
 #include "generators1/MusicalGrid.h"
-#include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/GeneratorTable.h"
-#include "imagelib/ImageExports.h"
-#include "imagelib/ImageLibrary.h"
 #include "platform/Gdi.h"
-#include "tests/imagelib/ImageTestDirs.h"
+#include "tests/generators/GeneratorHarness.h"
 
-SV_EXPORT void GRID_INIT();
-SV_EXPORT void GRID_ASSIGNCOLORS(int16_t selector);
-SV_EXPORT void GRID_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc);
-SV_EXPORT int16_t GRID_KEY(int16_t argument);
-SV_EXPORT void GRID_IDLE(int16_t dc);
-SV_EXPORT void GRID_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t velocity);
-SV_EXPORT void GRID_NOTEOFF(int16_t dc, int16_t channel, int16_t note);
-SV_EXPORT void GRID_ALLNOTESOFF(int16_t dc);
-SV_EXPORT void GRID_DEINIT();
+SVTEST_DECLARE_ENTRY_POINTS(GRID_);
 
 namespace {
 
 constexpr uint32_t kGrey = 0x808080;  // channel 1's default colour
 constexpr int kWidthWord = 7;
 
-class MusicalGridTest : public ::testing::Test {
+class MusicalGridTest : public svtest::GeneratorHarness {
   protected:
-    void SetUp() override {
-        sv::ReadImageInstallPath();
-        dirs_.Write("Colors", "random", "0");  // every channel in its own default colour
-    }
-    void TearDown() override { Stop(); }
+    MusicalGridTest() : GeneratorHarness(SVTEST_ENTRY_POINTS(GRID_)) {}
 
-    // DeInit, as the host unbinds a generator, and the device context goes.
-    void Stop() {
-        if (dc_ != 0) {
-            GRID_DEINIT();
-            sv::DeleteDC(dc_);
-            dc_ = 0;
-        }
-    }
-
-    // Init and DisplaySize on a fresh black framebuffer, as the host binds a generator.
-    void Start(int width, int height) {
-        surface_ = std::make_unique<sv::Framebuffer>(width, height);
-        dc_ = sv::CreateSurfaceDC(surface_.get());
-        ASSERT_NE(dc_, 0);
-        GRID_INIT();
-        GRID_DISPLAYSIZE(static_cast<int16_t>(width), static_cast<int16_t>(height), Dc());
-    }
-    int16_t Dc() const { return static_cast<int16_t>(dc_); }
-    void On(int channel, int note, int velocity) {
-        GRID_NOTEON(Dc(), static_cast<int16_t>(channel), static_cast<int16_t>(note),
-                    static_cast<int16_t>(velocity));
-    }
-    void Off(int channel, int note) {
-        GRID_NOTEOFF(Dc(), static_cast<int16_t>(channel), static_cast<int16_t>(note));
-    }
-    static sv::NoteSlot& Slot(int channel, int note) {
-        return sv::SharedNoteSlots().At(channel, note);
-    }
-    uint32_t At(int x, int y) const { return surface_->At(x, y); }
-
-    int LitPixels() const {
-        int lit = 0;
-        for (int y = 0; y < surface_->Height(); ++y) {
-            for (int x = 0; x < surface_->Width(); ++x) {
-                lit += At(x, y) != 0 ? 1 : 0;
-            }
-        }
-        return lit;
-    }
-    std::vector<uint32_t> Pixels() const {
-        const uint32_t* p = surface_->Pixels();
-        return {p, p + static_cast<size_t>(surface_->Width()) * surface_->Height()};
-    }
     // Lit pixels of row y, and whether they form one run that contains column x.
     int RowRun(int y, int x) const {
         int lit = 0;
@@ -100,10 +38,6 @@ class MusicalGridTest : public ::testing::Test {
         EXPECT_TRUE(first <= x && x <= last) << "row " << y << " misses column " << x;
         return lit;
     }
-
-    svtest::ImageTestDirs dirs_;
-    std::unique_ptr<sv::Framebuffer> surface_;
-    sv::DcHandle dc_ = 0;
 };
 
 TEST_F(MusicalGridTest, NotesLieOnAGridOf84Steps) {
@@ -164,14 +98,7 @@ TEST_F(MusicalGridTest, PenWidthFollowsVelocityAndObjectSize) {
 }
 
 TEST_F(MusicalGridTest, EachLineIsOneXorPenOfTheSlotsWidthAndColourSelectedBackAndDeleted) {
-    struct Recorder : sv::DrawRecorder {
-        void OnDraw(sv::DcHandle, const sv::DrawCall& call) override {
-            calls.push_back(call);
-            pens.push_back(sv::DescribeObject(call.pen));
-        }
-        std::vector<sv::DrawCall> calls;
-        std::vector<sv::ObjectInfo> pens;
-    } recorder;
+    svtest::CallRecorder recorder;
     Start(640, 480);
     sv::SetDrawRecorder(dc_, &recorder);
     const int liveBefore = sv::LiveObjectCount();
@@ -318,57 +245,13 @@ TEST_F(MusicalGridTest, AllNotesOffForgetsWithoutDrawing) {
 }
 
 TEST_F(MusicalGridTest, KeysChangeOnlyTheSelectedChannels) {
-    struct Expected {
-        int objectSize;  // change of the selected channels
-        int sizeInc;
-        bool toggle;
-    };
-    const auto handled = [](int code) -> const Expected* {
-        static const Expected k71{0, 0, true}, k74{-2, 0, false}, k75{2, 0, false},
-            k76{0, -1, false}, k77{0, 1, false};
-        switch (code) {
-            case 0x71:
-                return &k71;
-            case 0x74:
-                return &k74;
-            case 0x75:
-                return &k75;
-            case 0x76:
-                return &k76;
-            case 0x77:
-                return &k77;
-            default:
-                return nullptr;
-        }
-    };
     Start(64, 48);
-    sv::GeneratorSettings& settings = sv::SettingsOf(sv::kMusicalGrid);
-    int16_t* toggles = sv::GridEraseToggles();
-    for (int selector : {0, 1, 4, 16, 17}) {
-        for (int code = 0; code < 256; ++code) {
-            for (int c = 0; c < 16; ++c) {
-                settings.values[0][c] = static_cast<int16_t>(50 + c);
-                settings.values[1][c] = static_cast<int16_t>(c - 8);
-                toggles[c] = 1;
-            }
-            const int16_t result = GRID_KEY(static_cast<int16_t>(selector << 8 | code));
-            const Expected* expected = handled(code);
-            ASSERT_EQ(result, expected != nullptr ? 1 : 0)
-                << "code " << code << " selector " << selector;
-            for (int c = 0; c < 16; ++c) {
-                const bool selected = expected != nullptr && (selector == 0 || selector == c + 1);
-                const int objectSize = 50 + c + (selected ? expected->objectSize : 0);
-                const int sizeInc = c - 8 + (selected ? expected->sizeInc : 0);
-                const int toggle = selected && expected->toggle ? 0 : 1;
-                ASSERT_EQ(settings.values[0][c], objectSize)
-                    << "code " << code << " selector " << selector << " channel " << c;
-                ASSERT_EQ(settings.values[1][c], sizeInc)
-                    << "code " << code << " selector " << selector << " channel " << c;
-                ASSERT_EQ(toggles[c], toggle)
-                    << "code " << code << " selector " << selector << " channel " << c;
-            }
-        }
-    }
+    CheckKeyTable(sv::kMusicalGrid, sv::GridEraseToggles(),
+                  {{0x71, svtest::kToggleKey},
+                   {0x74, 0, -2, 0, 150},
+                   {0x75, 0, 2, 0, 150},
+                   {0x76, 1, -1, -30, 30},
+                   {0x77, 1, 1, -30, 30}});
 }
 
 TEST_F(MusicalGridTest, KeySteppingStopsAtTheRanges) {
@@ -404,49 +287,13 @@ TEST_F(MusicalGridTest, InitRestoresEraseTogglesAndForgetsLines) {
 }
 
 TEST_F(MusicalGridTest, RandomShowWithEraseOnEndsBlack) {
-    dirs_.Write("Colors", "random", "1");
     for (int c = 1; c <= 16; ++c) {
         dirs_.Write("Grid", "sizeinc" + std::to_string(c), std::to_string(c % 5 - 2));
     }
-    std::mt19937 random(20240611);
-    const auto below = [&random](int n) {
-        return static_cast<int>(random() % static_cast<uint32_t>(n));
-    };
-    for (int round = 0; round < 3; ++round) {
-        Start(round == 0 ? 200 : 97, round == 2 ? 60 : 150);
-        const int16_t keys[] = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x7F, 0x10};
-        std::vector<std::pair<int, int>> sounding;  // (channel, note), may repeat
-        for (int step = 0; step < 2000; ++step) {
-            const int action = below(100);
-            if (action < 40) {
-                sounding.emplace_back(below(16), below(109));
-                On(sounding.back().first, sounding.back().second, 1 + below(127));
-            } else if (action < 75) {
-                // Mostly notes that sound, sometimes a slot that may be free.
-                if (!sounding.empty() && action < 70) {
-                    const size_t which =
-                        static_cast<size_t>(below(static_cast<int>(sounding.size())));
-                    Off(sounding[which].first, sounding[which].second);
-                    sounding.erase(sounding.begin() + static_cast<std::ptrdiff_t>(which));
-                } else {
-                    Off(below(16), below(109));
-                }
-            } else if (action < 92) {
-                GRID_IDLE(Dc());
-            } else if (action < 98) {
-                GRID_KEY(static_cast<int16_t>(below(17) << 8 | keys[below(9)]));
-            } else {
-                GRID_ASSIGNCOLORS(static_cast<int16_t>(below(17)));
-            }
-        }
-        for (int channel = 0; channel < 16; ++channel) {
-            for (int note = 0; note <= 108; ++note) {
-                Off(channel, note);
-            }
-        }
-        EXPECT_EQ(LitPixels(), 0) << "round " << round;
-        Stop();
-    }
+    RandomShowEndsBlack({.seed = 20240611,
+                         .steps = 2000,
+                         .sizes = {{200, 150}, {97, 150}, {97, 60}},
+                         .keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x7F, 0x10}});
 }
 
 }  // namespace

@@ -12,15 +12,7 @@
 #include "platform/Gdi.h"
 #include "tests/generators/GeneratorHarness.h"
 
-SV_EXPORT void RAIN_INIT();
-SV_EXPORT void RAIN_ASSIGNCOLORS(int16_t selector);
-SV_EXPORT void RAIN_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc);
-SV_EXPORT int16_t RAIN_KEY(int16_t argument);
-SV_EXPORT void RAIN_IDLE(int16_t dc);
-SV_EXPORT void RAIN_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t velocity);
-SV_EXPORT void RAIN_NOTEOFF(int16_t dc, int16_t channel, int16_t note);
-SV_EXPORT void RAIN_ALLNOTESOFF(int16_t dc);
-SV_EXPORT void RAIN_DEINIT();
+SVTEST_DECLARE_ENTRY_POINTS(RAIN_);
 
 namespace {
 
@@ -32,9 +24,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;  // channel 2's
 
 class RainTest : public svtest::GeneratorHarness {
   protected:
-    RainTest()
-        : GeneratorHarness({RAIN_INIT, RAIN_ASSIGNCOLORS, RAIN_DISPLAYSIZE, RAIN_KEY, RAIN_IDLE,
-                            RAIN_NOTEON, RAIN_NOTEOFF, RAIN_ALLNOTESOFF, RAIN_DEINIT}) {}
+    RainTest() : GeneratorHarness(SVTEST_ENTRY_POINTS(RAIN_)) {}
 
     static sv::Raindrop& Drop(int channel, int note) { return sv::RainDrops().At(channel, note); }
     static sv::ChannelValues& Param(int p) { return sv::SettingsOf(sv::kRain).values[p]; }
@@ -294,14 +284,13 @@ TEST_F(RainTest, InitLoadsTheParametersAndResetsTogglesAndDrops) {
 TEST_F(RainTest, KeysChangeOnlyTheSelectedChannels) {
     Start(64, 48);
     CheckKeyTable(sv::kRain, sv::RainEraseToggles(),
-                  {{0x71, -1, 0},
-                   {0x72, 0, -1},
-                   {0x73, 0, 1},
-                   {0x74, 1, -1},
-                   {0x75, 1, 1},
-                   {0x76, 2, -1},
-                   {0x77, 2, 1}},
-                  {0, 50, 0});
+                  {{0x71, svtest::kToggleKey},
+                   {0x72, 0, -1, -100, 100},
+                   {0x73, 0, 1, -100, 100},
+                   {0x74, 1, -1, 5, 100},
+                   {0x75, 1, 1, 5, 100},
+                   {0x76, 2, -1, -100, 100},
+                   {0x77, 2, 1, -100, 100}});
 }
 
 TEST_F(RainTest, KeySteppingStopsAtTheRanges) {
@@ -340,11 +329,11 @@ TEST_F(RainTest, LiveDropsKeepTheirBrushWhenColoursAreReassigned) {
 }
 
 TEST_F(RainTest, RandomShowWithEraseOnEndsBlack) {
-    RandomShowEndsBlack(true);
+    RandomShowEndsBlack({.resize = svtest::ShowResize::Smaller});
 }
 
 TEST_F(RainTest, ThePluginExportsItsEntryPoints) {
-    CheckPluginExports(sv::kRain, "Rain_");
+    CheckPlugin(2, sv::kRain, "Rain_", [this] { OneNoteShowsAndItsEndErases(); });
 }
 
 }  // namespace

@@ -1,18 +1,18 @@
 // Random Blobs drawn on small framebuffers through its entry points.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "generators1/Generators1.h"
 #include "generators1/RandomBlobs.h"
-#include "generators1/SharedNoteSlots.h"
-#include "tests/generators/GeneratorFixture.h"
+#include "tests/generators/GeneratorHarness.h"
 
 SVTEST_DECLARE_ENTRY_POINTS(BLOBS_);
 
 namespace {
+
+using svtest::Scaled;
 
 constexpr int kX = 1;
 constexpr int kY = 2;
@@ -26,13 +26,10 @@ struct Box {
     int bottom;
 };
 
-class RandomBlobsTest : public svtest::GeneratorFixture {
+class RandomBlobsTest : public svtest::GeneratorHarness {
   protected:
-    RandomBlobsTest() : GeneratorFixture(SVTEST_ENTRY_POINTS(BLOBS_)) {}
+    RandomBlobsTest() : GeneratorHarness(SVTEST_ENTRY_POINTS(BLOBS_)) {}
 
-    static sv::NoteSlot& Slot(int channel, int note) {
-        return sv::SharedNoteSlots().At(channel, note);
-    }
     static sv::ChannelValues& ObjectSize() { return sv::SettingsOf(sv::kRandomBlobs).values[0]; }
     static sv::ChannelValues& SizeInc() { return sv::SettingsOf(sv::kRandomBlobs).values[1]; }
 
@@ -76,7 +73,7 @@ TEST_F(RandomBlobsTest, SizeAndPlaceComeFromFourRandomNumbersInOrder) {
         Start(c.width, c.height);
         const int objectSize = std::stoi(c.objectSize);
         for (uint32_t seed = 1; seed <= 40; ++seed) {
-            const std::vector<int> r = UpcomingRandoms(seed, 4);
+            const std::vector<int16_t> r = svtest::RandomDraws(seed, 4);
             On(4, c.note, c.velocity);
             const int width = c.velocity + Scaled(r[0], 25) + objectSize - 140;
             const int height = c.velocity + Scaled(r[1], 25) + objectSize - 140;
@@ -310,12 +307,12 @@ TEST_F(RandomBlobsTest, ANoteOnOfALiveSlotIsIgnoredAndAllNotesOffDrawsNothing) {
 
 TEST_F(RandomBlobsTest, KeysChangeOnlyTheSelectedChannels) {
     Start(64, 48);
-    svtest::CheckKeyTable(BLOBS_KEY, sv::SettingsOf(sv::kRandomBlobs), 2, sv::BlobsEraseToggles(),
-                          {{0x71, svtest::kToggleKey},
-                           {0x74, 0, -2, 0, 200},
-                           {0x75, 0, 2, 0, 200},
-                           {0x76, 1, -2, -20, 20},
-                           {0x77, 1, 2, -20, 20}});
+    CheckKeyTable(sv::kRandomBlobs, sv::BlobsEraseToggles(),
+                  {{0x71, svtest::kToggleKey},
+                   {0x74, 0, -2, 0, 200},
+                   {0x75, 0, 2, 0, 200},
+                   {0x76, 1, -2, -20, 20},
+                   {0x77, 1, 2, -20, 20}});
 }
 
 TEST_F(RandomBlobsTest, BrushesAreMadeByInitAndGoneAfterDeInit) {
@@ -329,28 +326,18 @@ TEST_F(RandomBlobsTest, BrushesAreMadeByInitAndGoneAfterDeInit) {
 }
 
 TEST_F(RandomBlobsTest, ThePluginExportsItAndReleasesWhatItMade) {
-    svtest::CheckPluginBinding("Blobs_");
+    CheckPlugin(1, sv::kRandomBlobs, "Blobs_");
 }
 
 TEST_F(RandomBlobsTest, RandomShowWithEraseOnEndsBlack) {
-    dirs_.Write("Colors", "random", "1");
     for (int c = 1; c <= 16; ++c) {
         dirs_.Write("Blobs", "sizeinc" + std::to_string(c), std::to_string(c % 7 - 3));
         dirs_.Write("Blobs", "objectsize" + std::to_string(c), std::to_string(40 + 10 * c));
     }
-    std::mt19937 random(20240612);
-    const std::vector<int> keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7F, 0x10};
-    const int sizes[][2] = {{200, 150}, {97, 61}, {640, 480}};
-    for (const auto& size : sizes) {
-        Start(size[0], size[1]);
-        svtest::GeneratorFixture::PlayRandomShow(random, 4000, keys);
-        for (int channel = 0; channel < 16; ++channel) {
-            for (int note = 0; note <= 108; ++note) {
-                Off(channel, note);
-            }
-        }
-        EXPECT_EQ(LitPixels(), 0) << size[0] << " x " << size[1];
-    }
+    RandomShowEndsBlack({.seed = 20240612,
+                         .steps = 4000,
+                         .sizes = {{200, 150}, {97, 61}, {640, 480}},
+                         .keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7F, 0x10}});
 }
 
 }  // namespace

@@ -2,18 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "generators1/Generators1.h"
 #include "generators1/RandomLines.h"
-#include "generators1/SharedNoteSlots.h"
-#include "tests/generators/GeneratorFixture.h"
+#include "tests/generators/GeneratorHarness.h"
 
 SVTEST_DECLARE_ENTRY_POINTS(LINES_);
 
 namespace {
+
+using svtest::Scaled;
 
 constexpr int kX = 1;
 constexpr int kY = 2;
@@ -21,13 +21,10 @@ constexpr int kDx = 3;
 constexpr int kDy = 4;
 constexpr int kPenWidth = 7;
 
-class RandomLinesTest : public svtest::GeneratorFixture {
+class RandomLinesTest : public svtest::GeneratorHarness {
   protected:
-    RandomLinesTest() : GeneratorFixture(SVTEST_ENTRY_POINTS(LINES_)) {}
+    RandomLinesTest() : GeneratorHarness(SVTEST_ENTRY_POINTS(LINES_)) {}
 
-    static sv::NoteSlot& Slot(int channel, int note) {
-        return sv::SharedNoteSlots().At(channel, note);
-    }
     static sv::ChannelValues& SizeInc() { return sv::SettingsOf(sv::kRandomLines).values[1]; }
 };
 
@@ -46,7 +43,7 @@ TEST_F(RandomLinesTest, OffsetsSignsAndStartComeFromSixRandomNumbersInOrder) {
     for (const Case& c : cases) {
         Start(c.width, c.height);
         for (uint32_t seed = 1; seed <= 60; ++seed) {
-            const std::vector<int> r = UpcomingRandoms(seed, 6);
+            const std::vector<int16_t> r = svtest::RandomDraws(seed, 6);
             On(6, c.note, c.velocity);
             int dx = c.velocity + Scaled(r[0], 40) - 40;
             int dy = c.velocity + Scaled(r[1], 40) - 40;
@@ -222,37 +219,27 @@ TEST_F(RandomLinesTest, ANoteOnOfALiveSlotIsIgnoredAndAllNotesOffDrawsNothing) {
 
 TEST_F(RandomLinesTest, KeysChangeOnlyTheSelectedChannels) {
     Start(64, 48);
-    svtest::CheckKeyTable(LINES_KEY, sv::SettingsOf(sv::kRandomLines), 2, sv::LinesEraseToggles(),
-                          {{0x71, svtest::kToggleKey},
-                           {0x74, 0, -2, 0, 100},
-                           {0x75, 0, 2, 0, 100},
-                           {0x76, 1, -1, -20, 20},
-                           {0x77, 1, 1, -20, 20}});
+    CheckKeyTable(sv::kRandomLines, sv::LinesEraseToggles(),
+                  {{0x71, svtest::kToggleKey},
+                   {0x74, 0, -2, 0, 100},
+                   {0x75, 0, 2, 0, 100},
+                   {0x76, 1, -1, -20, 20},
+                   {0x77, 1, 1, -20, 20}});
 }
 
 TEST_F(RandomLinesTest, ThePluginExportsItAndReleasesWhatItMade) {
-    svtest::CheckPluginBinding("Lines_");
+    CheckPlugin(1, sv::kRandomLines, "Lines_");
 }
 
 TEST_F(RandomLinesTest, RandomShowWithEraseOnEndsBlack) {
-    dirs_.Write("Colors", "random", "1");
     for (int c = 1; c <= 16; ++c) {
         dirs_.Write("Lines", "sizeinc" + std::to_string(c), std::to_string(c % 9 - 4));
         dirs_.Write("Lines", "objectsize" + std::to_string(c), std::to_string(c % 4));
     }
-    std::mt19937 random(20240613);
-    const std::vector<int> keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7F, 0x10};
-    const int sizes[][2] = {{200, 150}, {97, 61}, {640, 480}};
-    for (const auto& size : sizes) {
-        Start(size[0], size[1]);
-        PlayRandomShow(random, 4000, keys);
-        for (int channel = 0; channel < 16; ++channel) {
-            for (int note = 0; note <= 108; ++note) {
-                Off(channel, note);
-            }
-        }
-        EXPECT_EQ(LitPixels(), 0) << size[0] << " x " << size[1];
-    }
+    RandomShowEndsBlack({.seed = 20240613,
+                         .steps = 4000,
+                         .sizes = {{200, 150}, {97, 61}, {640, 480}},
+                         .keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7F, 0x10}});
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "generators1/Generators1.h"
-#include "generators1/SharedNoteSlots.h"
 #include "generators1/Sparks.h"
 #include "imagelib/DegreeTable.h"
-#include "tests/generators/GeneratorFixture.h"
+#include "tests/generators/GeneratorHarness.h"
 
 SVTEST_DECLARE_ENTRY_POINTS(SPARKS_);
 
@@ -24,25 +23,12 @@ constexpr int kDirection = 9;
 
 using Points = std::vector<sv::Point>;
 
-class SparksTest : public svtest::GeneratorFixture {
+class SparksTest : public svtest::GeneratorHarness {
   protected:
-    SparksTest() : GeneratorFixture(SVTEST_ENTRY_POINTS(SPARKS_)) {}
+    SparksTest() : GeneratorHarness(SVTEST_ENTRY_POINTS(SPARKS_)) {}
 
-    static sv::NoteSlot& Slot(int channel, int note) {
-        return sv::SharedNoteSlots().At(channel, note);
-    }
     static sv::SparksState& State() { return sv::SparksStateForTests(); }
     static sv::ChannelValues& Speed() { return sv::SettingsOf(sv::kSparks).values[0]; }
-
-    static int ActiveSparks() {
-        int active = 0;
-        for (int channel = 0; channel < 16; ++channel) {
-            for (int note = 0; note <= 108; ++note) {
-                active += Slot(channel, note).IsActive() ? 1 : 0;
-            }
-        }
-        return active;
-    }
     static Points Box(int x, int y, int size) { return {{x, y}, {x + size, y + size}}; }
 };
 
@@ -279,7 +265,7 @@ TEST_F(SparksTest, DisplaySizeMovesTheCentreAndForgetsEverySpark) {
     On(5, 70, 100);
     const std::vector<uint32_t> drawn = Pixels();
     SPARKS_DISPLAYSIZE(300, 101, 0);
-    EXPECT_EQ(ActiveSparks(), 0);
+    EXPECT_EQ(ActiveSlots(), 0);
     EXPECT_EQ(Pixels(), drawn);
     EXPECT_EQ(State().centreX, 150);
     EXPECT_EQ(State().centreY, 35);
@@ -289,8 +275,8 @@ TEST_F(SparksTest, DisplaySizeMovesTheCentreAndForgetsEverySpark) {
 
 TEST_F(SparksTest, KeysChangeOnlyTheSelectedChannels) {
     Start(64, 48);
-    svtest::CheckKeyTable(
-        SPARKS_KEY, sv::SettingsOf(sv::kSparks), 3, State().eraseToggle,
+    CheckKeyTable(
+        sv::kSparks, State().eraseToggle,
         {{0x71, svtest::kToggleKey},
          {0x72, 0, -2, 0, 60},
          {0x73, 0, 2, 0, 60},
@@ -319,7 +305,7 @@ TEST_F(SparksTest, BrushesAreMadeByInitAndGoneAfterDeInit) {
 }
 
 TEST_F(SparksTest, ThePluginExportsItAndReleasesWhatItMade) {
-    svtest::CheckPluginBinding("Sparks_");
+    CheckPlugin(1, sv::kSparks, "Sparks_");
 }
 
 // Note-offs do not end sparks: after the show every channel is sped up and the sparks are
@@ -331,19 +317,20 @@ TEST_F(SparksTest, RandomShowWithEraseOnEndsBlackOnceEverySparkHasLeft) {
         dirs_.Write("Sparks", "speed" + std::to_string(c), std::to_string(6 + 2 * (c % 8)));
     }
     std::mt19937 random(20240614);
-    const std::vector<int> keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7F, 0x10};
+    const svtest::RandomShow show{
+        .keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7F, 0x10}};
     const int sizes[][2] = {{200, 150}, {97, 61}, {320, 240}};
     for (const auto& size : sizes) {
         Start(size[0], size[1]);
-        PlayRandomShow(random, 4000, keys);
-        EXPECT_GT(ActiveSparks(), 0);
+        PlayRandomShow(random, 4000, show);
+        EXPECT_GT(ActiveSlots(), 0);
         for (int i = 0; i < 30; ++i) {
             Key(0, 0x73);
         }
         int steps = 0;
-        while (ActiveSparks() > 0) {
+        while (ActiveSlots() > 0) {
             Idle();
-            ASSERT_LT(++steps, 1000) << ActiveSparks() << " sparks left";
+            ASSERT_LT(++steps, 1000) << ActiveSlots() << " sparks left";
         }
         EXPECT_EQ(LitPixels(), 0) << size[0] << " x " << size[1];
     }

@@ -16,18 +16,9 @@
 #include "imagelib/ImageRandom.h"
 #include "platform/Dialogs.h"
 #include "platform/Gdi.h"
-#include "tests/generators/PaletteHost.h"
-#include "tests/imagelib/ImageTestDirs.h"
+#include "tests/generators/PaletteHarness.h"
 
-SV_EXPORT void CARPET_INIT();
-SV_EXPORT void CARPET_ASSIGNCOLORS(int16_t selector);
-SV_EXPORT void CARPET_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc);
-SV_EXPORT int16_t CARPET_KEY(int16_t argument);
-SV_EXPORT void CARPET_IDLE(int16_t dc);
-SV_EXPORT void CARPET_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t velocity);
-SV_EXPORT void CARPET_NOTEOFF(int16_t dc, int16_t channel, int16_t note);
-SV_EXPORT void CARPET_ALLNOTESOFF(int16_t dc);
-SV_EXPORT void CARPET_DEINIT();
+SVTEST_DECLARE_ENTRY_POINTS(CARPET_);
 
 namespace {
 
@@ -42,32 +33,24 @@ bool SameDot(const sv::CarpetDot& a, const sv::CarpetDot& b) {
     return a.x == b.x && a.y == b.y && a.size == b.size;
 }
 
-class SpiralCarpetTest : public ::testing::Test {
+class SpiralCarpetTest : public svtest::PaletteHarness {
   protected:
+    SpiralCarpetTest() : PaletteHarness(SVTEST_ENTRY_POINTS(CARPET_)) {}
+
     void SetUp() override {
         ::setenv("SONOVIS_IMAGE_SEED", std::to_string(kSeed).c_str(), 1);
-        sv::ReadImageInstallPath();
+        PaletteHarness::SetUp();
     }
     void TearDown() override {
-        Stop();
+        PaletteHarness::TearDown();
         ::unsetenv("SONOVIS_IMAGE_SEED");
     }
 
-    // Init and DisplaySize with the window's device context, as the host binds a generator,
-    // with the first layout starting at angle 0.
-    void Start(int width, int height) {
+    // As the host binds a generator, with the first layout starting at angle 0.
+    void Start(int width, int height) override {
         Stop();
-        host_.Resize(width, height);
         State().startAngle = 0;
-        CARPET_INIT();
-        CARPET_DISPLAYSIZE(static_cast<int16_t>(width), static_cast<int16_t>(height), Dc());
-        started_ = true;
-    }
-    void Stop() {
-        if (started_) {
-            CARPET_DEINIT();
-            started_ = false;
-        }
+        PaletteHarness::Start(width, height);
     }
     // Replays the random numbers drawn since Init from the fixed seed: skips `drawn` of them,
     // hands the caller the next ones, then sets the shared generator back.
@@ -84,7 +67,6 @@ class SpiralCarpetTest : public ::testing::Test {
         }
     }
 
-    int16_t Dc() const { return host_.DcWord(); }
     void On(int channel = 0) { CARPET_NOTEON(Dc(), static_cast<int16_t>(channel), 60, 100); }
     void Off(int channel = 0) { CARPET_NOTEOFF(Dc(), static_cast<int16_t>(channel), 60); }
 
@@ -127,10 +109,6 @@ class SpiralCarpetTest : public ::testing::Test {
             }
         }
     }
-
-    svtest::ImageTestDirs dirs_;
-    svtest::PaletteHost host_;
-    bool started_ = false;
 };
 
 TEST_F(SpiralCarpetTest, LayoutOf640x480HoldsSixtyThreeDotsFromTheCentre) {
@@ -419,30 +397,33 @@ TEST_F(SpiralCarpetTest, AStepKeyWhileTheCarpetIsDrawnMakesTheNextIdleLayANewOne
 
 TEST_F(SpiralCarpetTest, KeysChangeTheSelectedCycleSpeedsOrTheSpiralsSteps) {
     Start(64, 48);
-    for (int selector : {0, 1, 5, 16, 17}) {
-        for (int code = 0; code < 256; ++code) {
-            for (int c = 0; c < 16; ++c) {
-                CycleSpeed()[c] = static_cast<int16_t>(20 + c);
-            }
-            State().steps = {5, 10, 40};
-            State().noteCount = 3;
-            const int16_t result = CARPET_KEY(static_cast<int16_t>(selector << 8 | code));
-            const int speedStep = code == 0x72 ? -1 : code == 0x73 ? 1 : 0;
+    // The steps are the same for every channel: whatever the selector, a step key changes
+    // them and makes the next idle step lay a new carpet.
+    const auto resetSteps = [] {
+        State().steps = {5, 10, 40};
+        State().noteCount = 3;
+    };
+    resetSteps();
+    CheckKeyTable(
+        sv::kSpiralCarpet, nullptr,
+        {{0x72, 0, -1, 1, 50},
+         {0x73, 0, 1, 1, 50},
+         {0x74, svtest::kNoChannelValue},
+         {0x75, svtest::kNoChannelValue},
+         {0x76, svtest::kNoChannelValue},
+         {0x77, svtest::kNoChannelValue},
+         {0x78, svtest::kNoChannelValue},
+         {0x79, svtest::kNoChannelValue}},
+        [&resetSteps](int code, int) {
             const bool stepKey = code >= 0x74 && code <= 0x79;
-            ASSERT_EQ(result, speedStep != 0 || stepKey ? 1 : 0) << "code " << code;
-            for (int c = 0; c < 16; ++c) {
-                const bool selected = selector == 0 || selector == c + 1;
-                ASSERT_EQ(CycleSpeed()[c], 20 + c + (selected ? speedStep : 0))
-                    << "code " << code << " selector " << selector << " channel " << c;
-            }
             const sv::CarpetSteps& steps = State().steps;
             ASSERT_EQ(steps.size, 5 + (code == 0x74 ? -1 : code == 0x75 ? 1 : 0)) << code;
             ASSERT_EQ(steps.radius, 10 + (code == 0x76 ? -1 : code == 0x77 ? 1 : 0)) << code;
             const int angleChange = code == 0x78 ? -3 : code == 0x79 ? 3 : 0;
             ASSERT_EQ(steps.angle, 40 + angleChange - (stepKey ? 1 : 0)) << code;
             ASSERT_EQ(State().noteCount, stepKey ? 100 : 3) << code;
-        }
-    }
+            resetSteps();
+        });
 }
 
 TEST_F(SpiralCarpetTest, StepKeysStopAtTheirLimits) {
@@ -600,7 +581,7 @@ TEST_F(SpiralCarpetTest, DeInitPutsTheDefaultPaletteBackAndLeaksNothing) {
 }
 
 TEST_F(SpiralCarpetTest, ThePlugInExportsTheEntryPointsUnderTheirMixedCaseNames) {
-    svtest::DriveThePlugIn(host_, "Carpet_");
+    CheckPlugin(2, sv::kSpiralCarpet, "Carpet_", [this] { TwoNotesDrawInTheRealisedPalette(); });
 }
 
 }  // namespace

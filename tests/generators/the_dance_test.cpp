@@ -7,7 +7,8 @@
 
 #include "generators1/Generators1.h"
 #include "generators1/TheDance.h"
-#include "tests/generators/GeneratorFixture.h"
+#include "imagelib/ChannelColors.h"
+#include "tests/generators/GeneratorHarness.h"
 
 SVTEST_DECLARE_ENTRY_POINTS(DANCE_);
 
@@ -15,12 +16,12 @@ namespace {
 
 using Points = std::vector<sv::Point>;
 
-class TheDanceTest : public svtest::GeneratorFixture {
+class TheDanceTest : public svtest::GeneratorHarness {
   protected:
-    TheDanceTest() : GeneratorFixture(SVTEST_ENTRY_POINTS(DANCE_)) {}
+    TheDanceTest() : GeneratorHarness(SVTEST_ENTRY_POINTS(DANCE_)) {}
 
     void SetUp() override {
-        GeneratorFixture::SetUp();
+        GeneratorHarness::SetUp();
         // As when the library has just been loaded: no dancer has a size yet.
         State() = sv::DanceState{};
     }
@@ -230,8 +231,8 @@ TEST_F(TheDanceTest, KeysChangeOnlyTheSelectedChannels) {
         }
     };
     fill();
-    svtest::CheckKeyTable(
-        DANCE_KEY, sv::SettingsOf(sv::kTheDance), 2, State().eraseToggle,
+    CheckKeyTable(
+        sv::kTheDance, State().eraseToggle,
         {{0x71, svtest::kToggleKey},
          {0x72, 0, -1, 1, 30},
          {0x73, 0, 1, 1, 30},
@@ -268,7 +269,7 @@ TEST_F(TheDanceTest, BrushesAreMadeByInitAndGoneAfterDeInit) {
 }
 
 TEST_F(TheDanceTest, ThePluginExportsItAndReleasesWhatItMade) {
-    svtest::CheckPluginBinding("Dance_");
+    CheckPlugin(1, sv::kTheDance, "Dance_");
 }
 
 // Dancers never end, so the show's bookkeeping is checked by drawing every moving dancer
@@ -280,12 +281,13 @@ TEST_F(TheDanceTest, RandomShowWithEraseOnShowsExactlyTheMovingDancers) {
         dirs_.Write("The Dance", "objectsize" + std::to_string(c), std::to_string(4 + 6 * c));
     }
     std::mt19937 random(20240615);
-    const std::vector<int> keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7F, 0x10};
+    const svtest::RandomShow show{
+        .keys = {0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7F, 0x10}};
     const int sizes[][2] = {{200, 150}, {97, 61}, {640, 480}};
     for (const auto& size : sizes) {
         Start(size[0], size[1]);
         for (int song = 0; song < 3; ++song) {
-            PlayRandomShow(random, 3000, keys);
+            PlayRandomShow(random, 3000, show);
             EraseMovingDancersByHand();
             EXPECT_EQ(LitPixels(), 0) << size[0] << " x " << size[1] << " song " << song;
             EraseMovingDancersByHand();

@@ -15,15 +15,7 @@
 #include "platform/Gdi.h"
 #include "tests/generators/GeneratorHarness.h"
 
-SV_EXPORT void ROSE_INIT();
-SV_EXPORT void ROSE_ASSIGNCOLORS(int16_t selector);
-SV_EXPORT void ROSE_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc);
-SV_EXPORT int16_t ROSE_KEY(int16_t argument);
-SV_EXPORT void ROSE_IDLE(int16_t dc);
-SV_EXPORT void ROSE_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t velocity);
-SV_EXPORT void ROSE_NOTEOFF(int16_t dc, int16_t channel, int16_t note);
-SV_EXPORT void ROSE_ALLNOTESOFF(int16_t dc);
-SV_EXPORT void ROSE_DEINIT();
+SVTEST_DECLARE_ENTRY_POINTS(ROSE_);
 
 namespace {
 
@@ -42,9 +34,7 @@ uint32_t SeedForStartAngle(int angle) {
 
 class TheRoseTest : public svtest::GeneratorHarness {
   protected:
-    TheRoseTest()
-        : GeneratorHarness({ROSE_INIT, ROSE_ASSIGNCOLORS, ROSE_DISPLAYSIZE, ROSE_KEY, ROSE_IDLE,
-                            ROSE_NOTEON, ROSE_NOTEOFF, ROSE_ALLNOTESOFF, ROSE_DEINIT}) {}
+    TheRoseTest() : GeneratorHarness(SVTEST_ENTRY_POINTS(ROSE_)) {}
 
     static sv::TrailSlot& Slot(int channel, int note) {
         return sv::TheRoseState().slots.At(channel, note);
@@ -362,14 +352,13 @@ TEST_F(TheRoseTest, InitLoadsTheParametersAndForgetsRoses) {
 TEST_F(TheRoseTest, KeysChangeOnlyTheSelectedChannels) {
     Start(64, 48);
     CheckKeyTable(sv::kTheRose, sv::TheRoseState().eraseToggle,
-                  {{0x71, -1, 0},
-                   {0x72, 0, -2},
-                   {0x73, 0, 2},
-                   {0x74, 1, -2},
-                   {0x75, 1, 2},
-                   {0x76, 2, -1},
-                   {0x77, 2, 1}},
-                  {100, 50, 20});
+                  {{0x71, svtest::kToggleKey},
+                   {0x72, 0, -2, -400, 400},
+                   {0x73, 0, 2, -400, 400},
+                   {0x74, 1, -2, 0, 150},
+                   {0x75, 1, 2, 0, 150},
+                   {0x76, 2, -1, 0, 60},
+                   {0x77, 2, 1, 0, 60}});
 }
 
 TEST_F(TheRoseTest, KeySteppingStopsAtTheRanges) {
@@ -397,11 +386,11 @@ TEST_F(TheRoseTest, KeySteppingStopsAtTheRanges) {
 }
 
 TEST_F(TheRoseTest, RandomShowWithEraseOnEndsBlack) {
-    RandomShowEndsBlack(true);
+    RandomShowEndsBlack({.resize = svtest::ShowResize::Smaller});
 }
 
 TEST_F(TheRoseTest, ThePluginExportsItsEntryPoints) {
-    CheckPluginExports(sv::kTheRose, "Rose_");
+    CheckPlugin(2, sv::kTheRose, "Rose_", [this] { OneNoteShowsAndItsEndErases(); });
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The 16 solid brushes a generator of SV_IMG1 fills its objects with: brush i has the colour
-// of ChannelColors() entry i, so a channel's brush is picked through ChannelColorSlot() and
+// The 16 solid brushes a generator fills its objects with: brush i has the colour of
+// ChannelColors() entry i, so a channel's brush is picked through ChannelColorSlot() and
 // re-assigning colours never creates or deletes a brush.
 //
 // The owning generator creates them in its Init and deletes them in its DeInit. An object on
@@ -8,7 +8,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 
 #include "imagelib/ChannelColors.h"
 #include "platform/Types.h"
@@ -25,6 +24,8 @@ class ChannelBrushes {
 
     // The brush channel `channel` (0..15) fills new objects with now.
     GdiHandle ForChannel(int channel) const { return brushes_[ChannelColorSlot()[channel]]; }
+    // Brush i is the one of ChannelColors() entry i; 0 while not held.
+    const std::array<GdiHandle, kChannels>& Handles() const { return brushes_; }
 
   private:
     std::array<GdiHandle, kChannels> brushes_{};

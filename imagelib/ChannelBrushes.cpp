@@ -1,4 +1,4 @@
-#include "generators1/ChannelBrushes.h"
+#include "imagelib/ChannelBrushes.h"
 
 #include "platform/Gdi.h"
 

@@ -1,6 +1,6 @@
-// The host side of the palette generators' tests: a top-level window titled "SONOVIS" (the
-// generators look it up by that title to own their notice and to put the default palette
-// back), its device context, and the palette-index values its pixels show.
+// The palette generators' add-on to the generator fixture: a top-level window titled "SONOVIS"
+// as the host's (its device context, and the palette-index values its pixels show), and the
+// fixture that drives a generator on it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include "platform/Gdi.h"
 #include "platform/Types.h"
 #include "platform/Window.h"
-#include "tests/imagelib/PluginLoader.h"
+#include "tests/generators/GeneratorHarness.h"
 
 namespace svtest {
 
@@ -56,9 +56,12 @@ class PaletteHost {
         return {p, p + static_cast<size_t>(surface.Width()) * surface.Height()};
     }
     int LitPixels() const {
+        const sv::Framebuffer& surface = Surface();
+        const uint32_t* p = surface.Pixels();
+        const size_t count = static_cast<size_t>(surface.Width()) * surface.Height();
         int lit = 0;
-        for (uint32_t pixel : Pixels()) {
-            lit += pixel != 0 ? 1 : 0;
+        for (size_t i = 0; i < count; ++i) {
+            lit += p[i] != 0 ? 1 : 0;
         }
         return lit;
     }
@@ -87,54 +90,50 @@ class PaletteHost {
     sv::DcHandle dc_ = 0;
 };
 
-// Every drawing call on a device context, with the pen and brush it was drawn with.
-struct CallRecorder : sv::DrawRecorder {
-    void OnDraw(sv::DcHandle, const sv::DrawCall& call) override {
-        calls.push_back(call);
-        pens.push_back(sv::DescribeObject(call.pen));
-        brushes.push_back(sv::DescribeObject(call.brush));
-    }
-    std::vector<sv::DrawCall> calls;
-    std::vector<sv::ObjectInfo> pens;
-    std::vector<sv::ObjectInfo> brushes;
-};
-
 // 0xRRGGBB of a palette entry, as presenting shows it.
 inline uint32_t ShownEntry(const sv::PaletteEntry& entry) {
     return (static_cast<uint32_t>(entry.red) << 16) | (static_cast<uint32_t>(entry.green) << 8) |
            entry.blue;
 }
 
-// Binds the generator with entry-point prefix `prefix` from the built SV_IMG2.so, looking its
-// entry points up by their mixed-case names as the host does, and plays two notes on the
-// host's window: something is drawn in the generator's realised palette, DeInit puts the
-// default palette back, and nothing leaks.
-inline void DriveThePlugIn(PaletteHost& host, const std::string& prefix) {
-    using Plain = void (*)();
-    using Size = void (*)(int16_t, int16_t, int16_t);
-    using Note = void (*)(int16_t, int16_t, int16_t, int16_t);
-    const int liveBefore = sv::LiveObjectCount();
-    {
-        Plugin plugin(2);
-        const auto init = plugin.Get<Plain>(prefix + "Init");
-        const auto displaySize = plugin.Get<Size>(prefix + "DisplaySize");
-        const auto noteOn = plugin.Get<Note>(prefix + "NoteOn");
-        const auto deInit = plugin.Get<Plain>(prefix + "DeInit");
-        for (const char* name : {"AssignColors", "Key", "Idle", "NoteOff", "AllNotesOff"}) {
-            EXPECT_NE(sv::FindExport(plugin.Handle(), prefix + name), nullptr) << name;
-        }
-        ASSERT_TRUE(init && displaySize && noteOn && deInit);
-        host.Resize(640, 480);
-        init();
-        displaySize(640, 480, host.DcWord());
-        noteOn(host.DcWord(), 0, 60, 100);
-        noteOn(host.DcWord(), 0, 62, 100);
-        EXPECT_GT(host.LitPixels(), 0);
-        EXPECT_NE(host.Surface().RealisedPalette(), sv::GetStockObject(sv::DEFAULT_PALETTE));
-        deInit();
-        EXPECT_EQ(host.Surface().RealisedPalette(), sv::GetStockObject(sv::DEFAULT_PALETTE));
+// The palette generators' fixture: the generator drawn on the framebuffer of a host window
+// titled "SONOVIS" (the generators look it up by that title to own their notice and to put
+// the default palette back), whose device context Start lends it.
+class PaletteHarness : public GeneratorHarness {
+  protected:
+    using GeneratorHarness::GeneratorHarness;
+
+    // Init and DisplaySize with the window's device context, as the host binds a generator.
+    void Start(int width, int height) override {
+        Stop();
+        host_.Resize(width, height);
+        entry_.init();
+        entry_.displaySize(static_cast<int16_t>(width), static_cast<int16_t>(height), Dc());
+        started_ = true;
     }
-    EXPECT_EQ(sv::LiveObjectCount(), liveBefore);
-}
+    // DeInit, as the host unbinds a generator; the window keeps its device context.
+    void Stop() override {
+        if (started_) {
+            entry_.deInit();
+            started_ = false;
+        }
+    }
+    int16_t Dc() const override { return host_.DcWord(); }
+
+    // For CheckPlugin's `whileBound`: two notes on the host's window draw something in the
+    // generator's realised palette, and DeInit puts the default palette back.
+    void TwoNotesDrawInTheRealisedPalette() {
+        Start(640, 480);
+        On(0, 60, 100);
+        On(0, 62, 100);
+        EXPECT_GT(host_.LitPixels(), 0);
+        EXPECT_NE(host_.Surface().RealisedPalette(), sv::GetStockObject(sv::DEFAULT_PALETTE));
+        Stop();
+        EXPECT_EQ(host_.Surface().RealisedPalette(), sv::GetStockObject(sv::DEFAULT_PALETTE));
+    }
+
+    PaletteHost host_;
+    bool started_ = false;
+};
 
 }  // namespace svtest
