@@ -17,6 +17,7 @@
 
 #include "platform/MidiOut.h"
 #include "player/Player.h"
+#include "tests/smf/SmfBytes.h"
 
 namespace {
 
@@ -26,16 +27,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTracks = 16;
 constexpr int kEventsPerTrack = 1000000 / kTracks;
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<uint8_t>(v >> shift));
-    }
-}
-
 // Format 1, 16 tracks each on its own channel; every track runs over the same time range
 // (alternating note-on and note-off a few ticks apart), so merging really interleaves them.
 std::vector<uint8_t> GenerateSong() {
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, kTracks, 0x01, 0xE0};
+    std::vector<uint8_t> file = sv::test::Header(1, kTracks, 480);
     for (int track = 0; track < kTracks; ++track) {
         std::vector<uint8_t> events;
         for (int i = 0; i < kEventsPerTrack; ++i) {
@@ -45,9 +40,7 @@ std::vector<uint8_t> GenerateSong() {
             events.push_back(key);
             events.push_back(i % 2 == 0 ? 90 : 0);
         }
-        file.insert(file.end(), {'M', 'T', 'r', 'k'});
-        Put32(file, static_cast<uint32_t>(events.size()));
-        file.insert(file.end(), events.begin(), events.end());
+        sv::test::Append(file, sv::test::Track(events));
     }
     return file;
 }

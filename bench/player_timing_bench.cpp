@@ -23,6 +23,7 @@
 #include "platform/MidiOut.h"
 #include "platform/Timer.h"
 #include "player/Player.h"
+#include "tests/smf/SmfBytes.h"
 
 namespace {
 
@@ -36,24 +37,6 @@ struct Group {
     uint32_t tick;
     int messages;  // short messages the group sends
 };
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<uint8_t>(v >> shift));
-    }
-}
-
-void PutVlq(std::vector<uint8_t>& out, uint32_t v) {
-    uint8_t groups[5];
-    int n = 0;
-    do {
-        groups[n++] = static_cast<uint8_t>(v & 0x7F);
-        v >>= 7;
-    } while (v != 0);
-    while (n-- > 0) {
-        out.push_back(static_cast<uint8_t>(groups[n] | (n > 0 ? 0x80 : 0)));
-    }
-}
 
 uint32_t TempoAtGroup(int g) {
     return kTempos[(g / 500) % 4];
@@ -74,14 +57,13 @@ std::vector<uint8_t> GenerateSong(int groupCount, std::vector<Group>& groups) {
     }
     groups.push_back({tick, kChannels});  // the last note-offs
 
-    std::vector<uint8_t> file = {
-        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, kChannels, kDivision >> 8, kDivision & 0xFF};
+    std::vector<uint8_t> file = sv::test::Header(1, kChannels, kDivision);
     for (int channel = 0; channel < kChannels; ++channel) {
         std::vector<uint8_t> events;
         uint32_t last = 0;
         for (int g = 0; g <= groupCount; ++g) {
             const uint32_t t = groups[g].tick;
-            PutVlq(events, t - last);
+            sv::test::Append(events, sv::test::Vlq(t - last));
             last = t;
             if (g > 0) {
                 events.insert(events.end(),
@@ -89,7 +71,7 @@ std::vector<uint8_t> GenerateSong(int groupCount, std::vector<Group>& groups) {
                 if (g == groupCount) {
                     break;
                 }
-                PutVlq(events, 0);
+                sv::test::Append(events, sv::test::Vlq(0));
             }
             if (channel == 0 && g % 500 == 0) {
                 const uint32_t tempo = TempoAtGroup(g);
@@ -98,9 +80,7 @@ std::vector<uint8_t> GenerateSong(int groupCount, std::vector<Group>& groups) {
             }
             events.insert(events.end(), {uint8_t(0x90 | channel), uint8_t(40 + g % 40), 80});
         }
-        file.insert(file.end(), {'M', 'T', 'r', 'k'});
-        Put32(file, static_cast<uint32_t>(events.size()));
-        file.insert(file.end(), events.begin(), events.end());
+        sv::test::Append(file, sv::test::Track(events));
     }
     return file;
 }

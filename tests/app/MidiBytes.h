@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/smf/SmfBytes.h"
+
 namespace svtest {
 
 class MidiBytes {
@@ -31,39 +33,16 @@ class MidiBytes {
 
     // Events must be added in tick order.
     MidiBytes& Event(uint32_t tick, std::vector<uint8_t> bytes) {
-        AppendLength(track_, tick - lastTick_);
+        sv::test::Append(track_, sv::test::Vlq(tick - lastTick_));
         lastTick_ = tick;
         track_.insert(track_.end(), bytes.begin(), bytes.end());
         return *this;
     }
 
     std::vector<uint8_t> Bytes() const {
-        std::vector<uint8_t> file{'M',
-                                  'T',
-                                  'h',
-                                  'd',
-                                  0,
-                                  0,
-                                  0,
-                                  6,
-                                  0,
-                                  0,
-                                  0,
-                                  1,
-                                  static_cast<uint8_t>(division_ >> 8),
-                                  static_cast<uint8_t>(division_)};
-        std::vector<uint8_t> track = track_;
-        for (uint8_t b : {0x00, 0xFF, 0x2F, 0x00}) {
-            track.push_back(b);
-        }
-        for (uint8_t b : {'M', 'T', 'r', 'k'}) {
-            file.push_back(b);
-        }
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            file.push_back(static_cast<uint8_t>(track.size() >> shift));
-        }
-        file.insert(file.end(), track.begin(), track.end());
-        return file;
+        sv::test::Bytes track = track_;
+        sv::test::Append(track, {0x00, 0xFF, 0x2F, 0x00});
+        return sv::test::Concat({sv::test::Header(0, 1, division_), sv::test::Track(track)});
     }
     void Save(const std::string& path) const {
         std::vector<uint8_t> bytes = Bytes();
@@ -73,19 +52,6 @@ class MidiBytes {
     }
 
   private:
-    static void AppendLength(std::vector<uint8_t>& out, uint32_t value) {
-        uint8_t groups[5];
-        int count = 0;
-        do {
-            groups[count++] = static_cast<uint8_t>(value & 0x7F);
-            value >>= 7;
-        } while (value != 0);
-        while (count > 1) {
-            out.push_back(static_cast<uint8_t>(groups[--count] | 0x80));
-        }
-        out.push_back(groups[0]);
-    }
-
     uint16_t division_;
     uint32_t lastTick_ = 0;
     std::vector<uint8_t> track_;
