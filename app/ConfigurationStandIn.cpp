@@ -5,7 +5,7 @@
 
 #include "app/Program.h"
 #include "app/SongList.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "player/Player.h"
 
 namespace sv {

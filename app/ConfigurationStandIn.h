@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "app/AppState.h"
-#include "platform/Dialogs.h"
+#include "platform/window/Dialogs.h"
 
 namespace sv {
 

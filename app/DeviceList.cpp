@@ -1,6 +1,6 @@
 #include "app/DeviceList.h"
 
-#include "platform/MidiOut.h"
+#include "platform/midi/MidiOut.h"
 
 namespace sv {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/Dialogs.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/Window.h"
+#include "platform/files/DynamicLibrary.h"
+#include "platform/window/Dialogs.h"
+#include "platform/window/Window.h"
 
 namespace sv {
 namespace {

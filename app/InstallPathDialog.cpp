@@ -1,8 +1,8 @@
 #include "app/InstallPathDialog.h"
 
 #include "app/Program.h"
-#include "platform/Profile.h"
-#include "platform/Window.h"
+#include "platform/files/Profile.h"
+#include "platform/window/Window.h"
 
 namespace sv {
 namespace {

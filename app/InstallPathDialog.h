@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/Dialogs.h"
+#include "platform/window/Dialogs.h"
 
 namespace sv {
 

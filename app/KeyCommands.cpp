@@ -1,6 +1,6 @@
 #include "app/KeyCommands.h"
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 namespace sv {
 

@@ -2,10 +2,10 @@
 
 #include "app/InstallPathDialog.h"
 #include "app/Program.h"
-#include "platform/Dialogs.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/Paths.h"
-#include "platform/Window.h"
+#include "platform/files/DynamicLibrary.h"
+#include "platform/files/Paths.h"
+#include "platform/window/Dialogs.h"
+#include "platform/window/Window.h"
 
 namespace sv {
 namespace {

@@ -10,9 +10,9 @@
 #include "app/Playback.h"
 #include "app/Program.h"
 #include "app/Random.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/Gdi.h"
-#include "platform/Window.h"
+#include "platform/draw/Gdi.h"
+#include "platform/files/DynamicLibrary.h"
+#include "platform/window/Window.h"
 #include "player/Player.h"
 
 namespace sv {

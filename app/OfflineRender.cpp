@@ -13,11 +13,11 @@
 #include "app/Playback.h"
 #include "app/Program.h"
 #include "app/Random.h"
-#include "platform/Dialogs.h"
-#include "platform/Gdi.h"
-#include "platform/MidiOut.h"
-#include "platform/Timer.h"
-#include "platform/Window.h"
+#include "platform/draw/Gdi.h"
+#include "platform/midi/MidiOut.h"
+#include "platform/time/Timer.h"
+#include "platform/window/Dialogs.h"
+#include "platform/window/Window.h"
 #include "player/Player.h"
 
 namespace sv {

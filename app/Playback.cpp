@@ -8,8 +8,8 @@
 #include "app/PerSongSettings.h"
 #include "app/Program.h"
 #include "app/Random.h"
-#include "platform/Dialogs.h"
-#include "platform/Window.h"
+#include "platform/window/Dialogs.h"
+#include "platform/window/Window.h"
 #include "player/Player.h"
 
 namespace sv {

@@ -7,10 +7,11 @@
 #include "app/Program.h"
 #include "app/SingleInstance.h"
 #include "app/SongList.h"
-#include "platform/Gui.h"
-#include "platform/MainLoop.h"
-#include "platform/MidiOut.h"
-#include "platform/Window.h"
+#include "platform/midi/MidiOut.h"
+#include "platform/qt/Gui.h"
+#include "platform/window/MainLoop.h"
+#include "platform/window/Window.h"
+#include "player/Player.h"
 
 namespace sv {
 namespace {
@@ -49,7 +50,10 @@ int RunProgram(int& argc, char** argv, const std::string& songPath) {
         AppState* state = Program().appState;
         return state != nullptr && IdleStep(*state, idleDue);
     };
+    // Played notes wake the loop at once, whatever the idle rate.
+    MP_SETWAKEUP(&WakeMainLoop);
     int exitCode = RunMainLoop(options);
+    MP_SETWAKEUP(nullptr);
     StopGui();
     return exitCode;
 }

@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/DynamicLibrary.h"
-#include "platform/Gdi.h"
-#include "platform/Profile.h"
+#include "platform/draw/Gdi.h"
+#include "platform/files/DynamicLibrary.h"
+#include "platform/files/Profile.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/MidiOut.h"
+#include "platform/midi/MidiOut.h"
 #include "player/Player.h"
 #include "tests/smf/SmfBytes.h"
 

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/MidiOut.h"
-#include "platform/Timer.h"
+#include "platform/midi/MidiOut.h"
+#include "platform/time/Timer.h"
 #include "player/Player.h"
 #include "tests/smf/SmfBytes.h"
 

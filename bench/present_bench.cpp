@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/Gdi.h"
-#include "platform/Gui.h"
-#include "platform/Window.h"
+#include "platform/draw/Gdi.h"
+#include "platform/qt/Gui.h"
+#include "platform/window/Window.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 
 namespace {
 

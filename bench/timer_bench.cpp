@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/Timer.h"
+#include "platform/time/Timer.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/KeyTable.h"
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 
 namespace sv {
 

@@ -6,7 +6,7 @@
 
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/NoteSlot.h"
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 
 namespace sv {
 

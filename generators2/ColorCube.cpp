@@ -13,7 +13,7 @@
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 
 namespace sv {
 

@@ -5,8 +5,8 @@
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
 #include "imagelib/KeyTable.h"
-#include "platform/Dialogs.h"
-#include "platform/Window.h"
+#include "platform/window/Dialogs.h"
+#include "platform/window/Window.h"
 
 namespace sv {
 

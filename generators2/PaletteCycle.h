@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "imagelib/ChannelParams.h"
-#include "platform/Gdi.h"
 #include "platform/Types.h"
+#include "platform/draw/Gdi.h"
 
 namespace sv {
 

@@ -2,7 +2,7 @@
 
 #include "imagelib/DegreeTable.h"
 #include "imagelib/ImageRandom.h"
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 
 namespace sv {
 

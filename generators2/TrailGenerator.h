@@ -10,8 +10,8 @@
 #include "generators2/TrailDrawing.h"
 #include "generators2/TrailPens.h"
 #include "imagelib/NoteSlot.h"
-#include "platform/Gdi.h"
 #include "platform/Types.h"
+#include "platform/draw/Gdi.h"
 
 namespace sv {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "imagelib/ChannelColors.h"
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 
 namespace sv {
 

@@ -1,6 +1,6 @@
 #include "imagelib/ChannelBrushes.h"
 
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 
 namespace sv {
 

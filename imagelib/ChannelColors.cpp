@@ -5,7 +5,7 @@
 #include "imagelib/DecimalText.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 
 namespace sv {
 

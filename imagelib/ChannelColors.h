@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 
 namespace sv {
 

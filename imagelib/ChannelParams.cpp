@@ -6,7 +6,7 @@
 
 #include "imagelib/DecimalText.h"
 #include "imagelib/ImageLibrary.h"
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 
 namespace sv {
 

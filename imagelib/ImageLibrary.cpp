@@ -1,7 +1,7 @@
 #include "imagelib/ImageLibrary.h"
 
-#include "platform/Paths.h"
-#include "platform/Profile.h"
+#include "platform/files/Paths.h"
+#include "platform/files/Profile.h"
 
 namespace sv {
 

@@ -16,8 +16,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/Gdi.h"
 #include "platform/Types.h"
+#include "platform/draw/Gdi.h"
 
 namespace sv {
 

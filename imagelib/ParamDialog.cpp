@@ -7,8 +7,8 @@
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
-#include "platform/Profile.h"
-#include "platform/Window.h"
+#include "platform/files/Profile.h"
+#include "platform/window/Window.h"
 
 namespace sv {
 

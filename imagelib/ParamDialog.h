@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Dialogs.h"
 #include "platform/Types.h"
+#include "platform/window/Dialogs.h"
 
 namespace sv {
 

@@ -3,7 +3,7 @@
 // timer reads.
 #include <algorithm>
 
-#include "platform/MidiOut.h"
+#include "platform/midi/MidiOut.h"
 #include "player/MidiPacking.h"
 #include "player/Playback.h"
 #include "player/Player.h"

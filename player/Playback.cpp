@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/MainLoop.h"
-#include "platform/MidiOut.h"
-#include "platform/Timer.h"
+#include "platform/midi/MidiOut.h"
+#include "platform/time/Timer.h"
 #include "player/MidiPacking.h"
 #include "player/Player.h"
 #include "player/PlayerState.h"
@@ -20,6 +19,13 @@ constexpr uint8_t kSustainPedal = 64;
 // Set while this thread runs the playback callback: a stop from there cannot wait for the
 // callback it is part of.
 thread_local bool insideCallback = false;
+
+// Tells the owner (the program's main loop) that messages wait in the queue.
+void WakeOwner() {
+    if (void (*wake)() = Player().wake.load()) {
+        wake();
+    }
+}
 
 bool IsNote(uint8_t status) {
     return status == 0x90 || status == 0x80;
@@ -111,7 +117,7 @@ void PlaybackTimerFired(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
     if (e == nullptr) {
         EndOfSong();  // wakes the main loop itself
     } else if (queued) {
-        WakeMainLoop();  // once for the whole group
+        WakeOwner();  // once for the whole group
     }
     insideCallback = false;
 }
@@ -170,7 +176,7 @@ void SilenceChannel(uint8_t channel) {
 
 void QueueMessage(uint32_t message) {
     if (Player().queue.Put(message)) {
-        WakeMainLoop();
+        WakeOwner();
     }
 }
 

@@ -96,6 +96,15 @@ SV_EXPORT void MP_PUTMIDIMSG(uint32_t message);
 // The oldest queued message, or 0 when none waits. Main thread only.
 SV_EXPORT uint32_t MP_GETMIDIMSG();
 
+// ---- Waking the owner ------------------------------------------------------------------------
+
+// The function the player calls, on its timer thread, each time it has queued messages (once
+// for a group of notes sent together, and for the end-of-song message), so that a sleeping
+// consumer looks at the queue at once. nullptr (the load-time state): nobody is woken. The
+// function must be safe to call from any thread and must not call back into the player.
+using MpWakeFunction = void (*)();
+SV_EXPORT void MP_SETWAKEUP(MpWakeFunction wake);
+
 // ---- Timer callback ----------------------------------------------------------------------------
 
 // The playback timer's callback; its arguments are ignored. Exported for symmetry with the

@@ -48,6 +48,10 @@ void MP_SETTEMPO(int16_t bpm) {
     Player().tempo.store(static_cast<uint32_t>(60.0 / bpm * 1000000.0));
 }
 
+void MP_SETWAKEUP(MpWakeFunction wake) {
+    Player().wake.store(wake);
+}
+
 void MP_EVENT(uint32_t timerId, uint32_t message, uintptr_t user, uintptr_t param1,
               uintptr_t param2) {
     sv::PlaybackTimerFired(timerId, message, user, param1, param2);

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/MidiOut.h"
+#include "platform/midi/MidiOut.h"
 #include "player/EventList.h"
 #include "player/MessageQueue.h"
 #include "player/PlaybackSchedule.h"
@@ -45,6 +45,7 @@ struct PlayerState {
     std::atomic<int16_t> mapDrums{0};
     std::array<ChannelState, 16> channels;
     MessageQueue queue;
+    std::atomic<void (*)()> wake{nullptr};  // MP_SETWAKEUP's function
     PlaybackSchedule schedule;
 };
 

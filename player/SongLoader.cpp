@@ -8,8 +8,8 @@
 #include <new>
 #include <thread>
 
-#include "platform/MidiOut.h"
-#include "platform/Timer.h"
+#include "platform/midi/MidiOut.h"
+#include "platform/time/Timer.h"
 #include "player/MidiPacking.h"
 #include "player/Playback.h"
 #include "player/PlayerState.h"

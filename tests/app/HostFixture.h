@@ -15,9 +15,9 @@
 #include "app/LibraryDiscovery.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
-#include "platform/Dialogs.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/Window.h"
+#include "platform/files/DynamicLibrary.h"
+#include "platform/window/Dialogs.h"
+#include "platform/window/Window.h"
 
 namespace svtest {
 

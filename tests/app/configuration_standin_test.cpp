@@ -6,7 +6,7 @@
 #include "HostFixture.h"
 #include "app/ConfigurationStandIn.h"
 #include "app/Playback.h"
-#include "platform/Gui.h"
+#include "platform/qt/Gui.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "HostFixture.h"
-#include "platform/Gui.h"
+#include "platform/qt/Gui.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Binding a generator by name and routing played messages to its entry points.
 #include "HostFixture.h"
 #include "app/GeneratorProxy.h"
-#include "platform/DynamicLibrary.h"
+#include "platform/files/DynamicLibrary.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "HostFixture.h"
 #include "MidiBytes.h"
 #include "app/OfflineRender.h"
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "app/GeneratorProxy.h"
 #include "app/Playback.h"
 #include "app/Random.h"
-#include "platform/MidiOut.h"
-#include "platform/Profile.h"
-#include "platform/Timer.h"
+#include "platform/files/Profile.h"
+#include "platform/midi/MidiOut.h"
+#include "platform/time/Timer.h"
 #include "player/Player.h"
 
 namespace {

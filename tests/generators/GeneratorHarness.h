@@ -27,8 +27,8 @@
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
 #include "imagelib/NoteSlot.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
+#include "platform/files/DynamicLibrary.h"
 #include "tests/imagelib/ImageTestDirs.h"
 #include "tests/imagelib/PluginLoader.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Gdi.h"
 #include "platform/Types.h"
-#include "platform/Window.h"
+#include "platform/draw/Gdi.h"
+#include "platform/window/Window.h"
 #include "tests/generators/GeneratorHarness.h"
 
 namespace svtest {

@@ -9,7 +9,7 @@
 #include "generators1/Generators1.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/GeneratorTable.h"
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 #include "tests/generators/GeneratorHarness.h"
 
 namespace {

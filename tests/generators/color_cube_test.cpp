@@ -15,8 +15,8 @@
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
-#include "platform/Dialogs.h"
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
+#include "platform/window/Dialogs.h"
 #include "tests/generators/PaletteHarness.h"
 
 SVTEST_DECLARE_ENTRY_POINTS(CYCLE_);

@@ -10,7 +10,7 @@
 #include "generators1/LightRays.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/GeneratorTable.h"
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 #include "tests/generators/GeneratorHarness.h"
 
 namespace {

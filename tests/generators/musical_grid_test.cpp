@@ -8,7 +8,7 @@
 #include "generators1/MusicalGrid.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/GeneratorTable.h"
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 #include "tests/generators/GeneratorHarness.h"
 
 SVTEST_DECLARE_ENTRY_POINTS(GRID_);

@@ -12,7 +12,7 @@
 #include "imagelib/DegreeTable.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 #include "tests/generators/GeneratorHarness.h"
 
 SVTEST_DECLARE_ENTRY_POINTS(ROSE_);

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 
 namespace svtest {
 

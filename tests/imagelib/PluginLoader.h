@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/DynamicLibrary.h"
+#include "platform/files/DynamicLibrary.h"
 
 namespace svtest {
 

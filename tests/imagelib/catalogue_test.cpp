@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imagelib/ImageExports.h"
-#include "platform/DynamicLibrary.h"
+#include "platform/files/DynamicLibrary.h"
 #include "tests/imagelib/ImageTestDirs.h"
 #include "tests/imagelib/PluginLoader.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "imagelib/ImageExports.h"
-#include "platform/Dialogs.h"
-#include "platform/Gui.h"
-#include "platform/Window.h"
+#include "platform/qt/Gui.h"
+#include "platform/window/Dialogs.h"
+#include "platform/window/Window.h"
 #include "tests/imagelib/ImageTestDirs.h"
 #include "tests/imagelib/PluginLoader.h"
 

@@ -13,7 +13,7 @@
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
 #include "imagelib/NoteSlot.h"
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 #include "tests/imagelib/ImageTestDirs.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Gui.h"
-#include "platform/Window.h"
+#include "platform/qt/Gui.h"
+#include "platform/window/Window.h"
 
 // Fontconfig, which Qt's fonts use, keeps its caches for the life of the process; under the
 // leak checker they are not ours to report.

@@ -17,8 +17,8 @@
 #include <functional>
 
 #include "WindowTestSupport.h"
-#include "platform/Dialogs.h"
-#include "platform/Window.h"
+#include "platform/window/Dialogs.h"
+#include "platform/window/Window.h"
 
 namespace {
 

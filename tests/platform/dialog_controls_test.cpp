@@ -14,9 +14,9 @@
 #include <functional>
 
 #include "WindowTestSupport.h"
-#include "platform/Dialogs.h"
-#include "platform/MainLoop.h"
-#include "platform/Window.h"
+#include "platform/window/Dialogs.h"
+#include "platform/window/MainLoop.h"
+#include "platform/window/Window.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Dialogs.h"
-#include "platform/Gui.h"
-#include "platform/MainLoop.h"
+#include "platform/qt/Gui.h"
+#include "platform/window/Dialogs.h"
+#include "platform/window/MainLoop.h"
 
 namespace {
 

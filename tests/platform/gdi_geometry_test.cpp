@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 #include "tests/platform/gdi_test_canvas.h"
 
 namespace sv {

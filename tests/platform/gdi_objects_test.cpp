@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 #include "tests/platform/gdi_test_canvas.h"
 
 namespace sv {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 #include "tests/platform/gdi_test_canvas.h"
 
 namespace sv {

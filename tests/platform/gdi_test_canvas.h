@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Gdi.h"
+#include "platform/draw/Gdi.h"
 
 namespace sv::test {
 

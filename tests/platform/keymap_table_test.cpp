@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "platform/KeyMap.h"
 #include "platform/Types.h"
+#include "platform/qt/KeyMap.h"
 
 namespace {
 

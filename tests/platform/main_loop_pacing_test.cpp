@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "WindowTestSupport.h"
-#include "platform/MainLoop.h"
-#include "platform/Window.h"
+#include "platform/window/MainLoop.h"
+#include "platform/window/Window.h"
 
 namespace {
 

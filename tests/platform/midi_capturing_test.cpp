@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "platform/MidiOut.h"
-#include "platform/Timer.h"
+#include "platform/midi/MidiOut.h"
+#include "platform/time/Timer.h"
 
 namespace sv {
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/MidiOut.h"
+#include "platform/midi/MidiOut.h"
 
 // FluidSynth loads soundfont samples on an OpenMP thread pool. libgomp is not built for the
 // thread sanitizer, which therefore cannot see the pool's own synchronisation and reports its

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/Sound.h"
+#include "platform/files/Sound.h"
 
 namespace sv {
 namespace {

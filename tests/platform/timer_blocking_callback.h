@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/Timer.h"
+#include "platform/time/Timer.h"
 
 namespace sv::testing_support {
 

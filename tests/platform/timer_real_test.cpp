@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Timer.h"
+#include "platform/time/Timer.h"
 #include "tests/platform/timer_blocking_callback.h"
 
 namespace sv {

@@ -11,10 +11,10 @@
 #include <QScreen>
 
 #include "WindowTestSupport.h"
-#include "platform/Gdi.h"
-#include "platform/Keyboard.h"
-#include "platform/MainLoop.h"
-#include "platform/Window.h"
+#include "platform/draw/Gdi.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/MainLoop.h"
+#include "platform/window/Window.h"
 
 namespace {
 

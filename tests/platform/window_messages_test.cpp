@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "WindowTestSupport.h"
-#include "platform/Gdi.h"
-#include "platform/Window.h"
+#include "platform/draw/Gdi.h"
+#include "platform/window/Window.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/MidiOut.h"
-#include "platform/Timer.h"
+#include "platform/midi/MidiOut.h"
+#include "platform/time/Timer.h"
 #include "player/Player.h"
 #include "tests/smf/SmfBytes.h"
 
@@ -55,6 +55,7 @@ class PlayerLibrary {
         Bind(MP_MAPDRUMS, "MP_MAPDRUMS");
         Bind(MP_PUTMIDIMSG, "MP_PUTMIDIMSG");
         Bind(MP_GETMIDIMSG, "MP_GETMIDIMSG");
+        Bind(MP_SETWAKEUP, "MP_SETWAKEUP");
         Bind(MP_EVENT, "MP_EVENT");
     }
     ~PlayerLibrary() {
@@ -85,6 +86,7 @@ class PlayerLibrary {
     decltype(&::MP_MAPDRUMS) MP_MAPDRUMS = nullptr;
     decltype(&::MP_PUTMIDIMSG) MP_PUTMIDIMSG = nullptr;
     decltype(&::MP_GETMIDIMSG) MP_GETMIDIMSG = nullptr;
+    decltype(&::MP_SETWAKEUP) MP_SETWAKEUP = nullptr;
     decltype(&::MP_EVENT) MP_EVENT = nullptr;
 
     // Every message waiting in the queue, oldest first.

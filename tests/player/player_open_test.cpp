@@ -242,7 +242,7 @@ TEST(PlayerLibraryBoundary, ReaderCopiesStayApartAndOnlyMpExportsLeave) {
             EXPECT_EQ(linkerMarkers.count(name), 1u) << name << " leaves the library";
         }
     }
-    EXPECT_EQ(mpExports, 18);
+    EXPECT_EQ(mpExports, 19);  // the 18 operations and MP_SETWAKEUP
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <map>
 
-#include "platform/MainLoop.h"
-#include "platform/Window.h"
+#include "platform/window/MainLoop.h"
+#include "platform/window/Window.h"
 #include "tests/player/PlayerHarness.h"
 
 namespace sv::test {
@@ -44,6 +44,7 @@ TEST_F(PlayerWakeTest, QueuedNotesWakeTheMainLoop) {
         }
         return true;
     };
+    player().MP_SETWAKEUP(&WakeMainLoop);
     player().MP_START();
     RunMainLoop(options);
 

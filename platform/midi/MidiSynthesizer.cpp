@@ -1,0 +1,238 @@
+// The built-in synthesizer: FluidSynth with a General MIDI soundfont.
+//
+// One synthesizer lives from the first open to the end of the process: the player opens and
+// closes the device for every song, and loading the soundfont is the slow part. Closing
+// silences it.
+#include <alsa/asoundlib.h>
+#include <fluidsynth.h>
+
+#include <mutex>
+
+#include "platform/midi/MidiDevice.h"
+
+namespace sv {
+namespace {
+
+// FluidSynth's default gain of 0.2 is far quieter than other players; 0.7 is loud without
+// clipping on dense General MIDI songs.
+constexpr double kSynthGain = 0.7;
+
+// Audio drivers to try, in order.
+const char* const kAudioDrivers[] = {"pulseaudio", "alsa"};
+
+// Expected failures (no sound server, no sound card, a soundfont that will not load) are
+// answered through the open's result; the libraries must not print them on their own.
+void DropFluidLog(int level, const char* message, void* data) {}
+void DropAlsaError(const char* file, int line, const char* function, int error, const char* fmt,
+                   ...) {}
+
+void SilenceLibraryLogs() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
+            fluid_set_log_function(level, DropFluidLog, nullptr);
+        }
+        snd_lib_error_set_handler(DropAlsaError);
+    });
+}
+
+class SynthesizerEngine {
+  public:
+    // Never destroyed: a timer callback of a song still playing while the process exits may
+    // send one more message, and must find the synthesizer intact.
+    static SynthesizerEngine& Instance() {
+        static SynthesizerEngine& engine = *new SynthesizerEngine;
+        return engine;
+    }
+
+    void SetSoundfont(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        wantedSoundfont_ = path.empty() ? std::string(SV_DEFAULT_SOUNDFONT) : path;
+    }
+
+    std::string Soundfont() {
+        std::lock_guard lock(mutex_);
+        return wantedSoundfont_;
+    }
+
+    // Makes the synthesizer ready to play: created and given its audio output on first use,
+    // the wanted soundfont loaded. Returns null when no synthesizer can be made or the
+    // soundfont cannot be loaded.
+    fluid_synth_t* Acquire() {
+        std::lock_guard lock(mutex_);
+        if (synth_ == nullptr && !Create()) {
+            return nullptr;
+        }
+        if (loadedSoundfont_ != wantedSoundfont_ && !LoadWantedSoundfont()) {
+            return nullptr;
+        }
+        return synth_;
+    }
+
+  private:
+    SynthesizerEngine() : wantedSoundfont_(SV_DEFAULT_SOUNDFONT) {}
+
+    bool Create() {
+        SilenceLibraryLogs();
+        settings_ = new_fluid_settings();
+        if (settings_ == nullptr) {
+            return false;
+        }
+        fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
+        synth_ = new_fluid_synth(settings_);
+        if (synth_ == nullptr) {
+            delete_fluid_settings(settings_);
+            settings_ = nullptr;
+            return false;
+        }
+        for (const char* name : kAudioDrivers) {
+            fluid_settings_setstr(settings_, "audio.driver", name);
+            driver_ = new_fluid_audio_driver(settings_, synth_);
+            if (driver_ != nullptr) {
+                return true;
+            }
+        }
+        StartSilentRendering();
+        return true;
+    }
+
+    // Without an audio device the synthesizer must still be rendered: FluidSynth applies
+    // messages while it renders, and an unrendered synthesizer overflows its event queue
+    // within seconds, losing controller changes and note-offs. Rendering in real time into
+    // /dev/null keeps its state exactly as if it were heard. Large periods keep the cost low.
+    void StartSilentRendering() {
+        fluid_settings_setstr(settings_, "audio.driver", "file");
+        fluid_settings_setstr(settings_, "audio.file.name", "/dev/null");
+        fluid_settings_setstr(settings_, "audio.file.type", "raw");
+        fluid_settings_setint(settings_, "audio.period-size", 2048);
+        driver_ = new_fluid_audio_driver(settings_, synth_);
+    }
+
+    bool LoadWantedSoundfont() {
+        // Checked first: the loaders behind fluid_synth_sfload report a malformed file through
+        // logs of their own, which cannot be silenced from here.
+        if (!fluid_is_soundfont(wantedSoundfont_.c_str())) {
+            return false;
+        }
+        const int id = fluid_synth_sfload(synth_, wantedSoundfont_.c_str(), 1);
+        if (id == FLUID_FAILED) {
+            return false;
+        }
+        if (soundfontId_ != FLUID_FAILED) {
+            fluid_synth_sfunload(synth_, soundfontId_, 1);
+        }
+        soundfontId_ = id;
+        loadedSoundfont_ = wantedSoundfont_;
+        return true;
+    }
+
+    std::mutex mutex_;
+    std::string wantedSoundfont_;
+    std::string loadedSoundfont_;
+    int soundfontId_ = FLUID_FAILED;
+    fluid_settings_t* settings_ = nullptr;
+    fluid_synth_t* synth_ = nullptr;
+    fluid_audio_driver_t* driver_ = nullptr;
+};
+
+class SynthesizerDevice final : public MidiDevice {
+  public:
+    uint16_t Open() override {
+        synth_ = SynthesizerEngine::Instance().Acquire();
+        return synth_ != nullptr ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+    }
+
+    uint16_t Short(uint32_t message) override {
+        const uint8_t status = static_cast<uint8_t>(message);
+        const int channel = status & 0x0F;
+        const int data1 = (message >> 8) & 0x7F;
+        const int data2 = (message >> 16) & 0x7F;
+        // The synthesizer's own results (e.g. a note-off for a note that is not sounding) say
+        // nothing about delivery, so they are not passed on.
+        switch (status & 0xF0) {
+            case 0x80:
+                fluid_synth_noteoff(synth_, channel, data1);
+                break;
+            case 0x90:
+                fluid_synth_noteon(synth_, channel, data1, data2);  // velocity 0 is a note-off
+                break;
+            case 0xA0:
+                fluid_synth_key_pressure(synth_, channel, data1, data2);
+                break;
+            case 0xB0:
+                fluid_synth_cc(synth_, channel, data1, data2);
+                break;
+            case 0xC0:
+                fluid_synth_program_change(synth_, channel, data1);
+                break;
+            case 0xD0:
+                fluid_synth_channel_pressure(synth_, channel, data1);
+                break;
+            case 0xE0:
+                fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7));
+                break;
+            case 0xF0:
+                if (status == 0xFF) {
+                    fluid_synth_system_reset(synth_);
+                }
+                break;  // other system messages mean nothing to a synthesizer
+            default:
+                return MMSYSERR_ERROR;  // a data byte where the status belongs
+        }
+        return MMSYSERR_NOERROR;
+    }
+
+    uint16_t Long(const uint8_t* data, uint32_t length) override {
+        // FluidSynth takes the message without its F0 and F7 framing bytes.
+        if (length < 2 || data[0] != 0xF0) {
+            return MMSYSERR_ERROR;
+        }
+        const uint32_t end = data[length - 1] == 0xF7 ? length - 1 : length;
+        const int result =
+            fluid_synth_sysex(synth_, reinterpret_cast<const char*>(data + 1),
+                              static_cast<int>(end - 1), nullptr, nullptr, nullptr, 0);
+        return result == FLUID_OK ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+    }
+
+    uint16_t Reset() override {
+        for (int channel = 0; channel < 16; ++channel) {
+            fluid_synth_cc(synth_, channel, 123, 0);  // all notes off
+            fluid_synth_cc(synth_, channel, 121, 0);  // reset all controllers (pedals up)
+        }
+        return MMSYSERR_NOERROR;
+    }
+
+    uint16_t Close() override {
+        // The synthesizer keeps running for the next open; nothing may go on sounding.
+        fluid_synth_all_sounds_off(synth_, -1);
+        return MMSYSERR_NOERROR;
+    }
+
+  private:
+    fluid_synth_t* synth_ = nullptr;
+};
+
+}  // namespace
+
+MidiOutCaps SynthesizerCaps() {
+    MidiOutCaps caps;
+    caps.productName = "SONOVIS Synthesizer (FluidSynth)";
+    caps.technology = MOD_SWSYNTH;
+    caps.voices = 256;  // FluidSynth's default polyphony
+    caps.notes = 256;
+    return caps;
+}
+
+std::string SynthesizerLocation() {
+    return "FluidSynth, soundfont " + SynthesizerEngine::Instance().Soundfont();
+}
+
+std::unique_ptr<MidiDevice> CreateSynthesizerDevice() {
+    return std::make_unique<SynthesizerDevice>();
+}
+
+void SetSynthesizerSoundfont(const std::string& path) {
+    SynthesizerEngine::Instance().SetSoundfont(path);
+}
+
+}  // namespace sv

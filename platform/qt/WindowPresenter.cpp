@@ -1,0 +1,255 @@
+// Presenting a framebuffer and feeding keyboard, focus and mouse input back as messages.
+#include "platform/qt/WindowPresenter.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/qt/KeyTracker.h"
+#include "platform/window/Focus.h"
+#include "platform/window/Window.h"
+
+namespace sv::detail {
+namespace {
+
+constexpr uintptr_t MK_LBUTTON = 0x0001;
+constexpr uintptr_t MK_SHIFT = 0x0004;
+constexpr uintptr_t MK_CONTROL = 0x0008;
+
+// Focus changes reach the window procedure from the event loop, never from inside one of
+// the presenter's own handlers: a procedure may destroy the window.
+void ChangeFocusLater(WindowHandle window, bool gained) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [window, gained] {
+            if (gained) {
+                ChangeFocus(window);
+            } else if (GetFocus() == window) {
+                ChangeFocus(0);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+Qt::WindowFlags FlagsFor(QWidget* ownerWidget) {
+    if (ownerWidget == nullptr) {
+        return Qt::Window | Qt::FramelessWindowHint;
+    }
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+}
+
+}  // namespace
+
+WindowPresenter::WindowPresenter(WindowHandle handle, QWidget* ownerWidget)
+    : QWidget(ownerWidget, FlagsFor(ownerWidget)), handle_(handle) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(ownerWidget == nullptr ? Qt::StrongFocus : Qt::NoFocus);
+    setWindowTitle(ToQString(GetWindowTitle(handle)));
+}
+
+WindowPresenter::~WindowPresenter() = default;
+
+void WindowPresenter::SetVisible(bool visible) {
+    if (visible) {
+        if (isMinimized()) {
+            showNormal();
+        } else {
+            show();
+        }
+        RaiseWindow(*this);
+        // Showing a window activates it, as on the desktop; an owned window never takes the
+        // keyboard.
+        if (focusPolicy() != Qt::NoFocus) {
+            activateWindow();
+        }
+    } else {
+        hide();
+    }
+}
+
+void WindowPresenter::SetMinimised() {
+    showMinimized();
+}
+
+void WindowPresenter::SetGeometry(const Rect& rect) {
+    // Without a window manager a window gets exactly this geometry; showing it full-screen
+    // alone would not resize it.
+    setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void WindowPresenter::SetTitle(const std::string& title) {
+    setWindowTitle(ToQString(title));
+}
+
+void WindowPresenter::SetEnabled(bool enabled) {
+    setEnabled(enabled);
+}
+
+void WindowPresenter::Activate() {
+    RaiseWindow(*this);
+    if (focusPolicy() != Qt::NoFocus) {
+        activateWindow();
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
+    // Owned windows stay above their owner.
+    for (QObject* child : children()) {
+        auto* owned = qobject_cast<QWidget*>(child);
+        if (owned != nullptr && owned->isWindow() && owned->isVisible()) {
+            RaiseWindow(*owned);
+        }
+    }
+}
+
+void WindowPresenter::FramebufferChanged() {
+    pixelsChanged_ = true;
+    presentPending_ = true;
+}
+
+void WindowPresenter::Detach() {
+    handle_ = 0;
+    delete this;
+}
+
+std::optional<std::chrono::steady_clock::time_point> WindowPresenter::PresentIfDue(
+    std::chrono::steady_clock::time_point now, std::chrono::steady_clock::duration period) {
+    if (!presentPending_) {
+        return std::nullopt;
+    }
+    if (!isVisible()) {
+        presentPending_ = false;  // shown again later, it paints from the framebuffer anyway
+        return std::nullopt;
+    }
+    if (now - lastPresent_ < period) {
+        return lastPresent_ + period;
+    }
+    presentPending_ = false;
+    lastPresent_ = now;
+    update();
+    return std::nullopt;
+}
+
+bool WindowPresenter::event(QEvent* event) {
+    // Tab belongs to the window (a modifier of the show's commands), not to focus chains.
+    if (event->type() == QEvent::KeyPress) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void WindowPresenter::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const Framebuffer* framebuffer = WindowFramebuffer(handle_);
+    if (framebuffer == nullptr) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    if (image_.width() != framebuffer->Width() || image_.height() != framebuffer->Height()) {
+        image_ = QImage(framebuffer->Width(), framebuffer->Height(), QImage::Format_RGB32);
+        pixelsChanged_ = true;
+    }
+    if (pixelsChanged_ && !image_.isNull()) {
+        ConvertForDisplay(*framebuffer, reinterpret_cast<uint32_t*>(image_.bits()),
+                          static_cast<int>(image_.bytesPerLine() / 4));
+        pixelsChanged_ = false;
+    }
+    const QRect area = event->rect();
+    painter.drawImage(area.topLeft(), image_, area);
+    // A widget larger than its framebuffer shows black beyond it.
+    const QRegion outside = QRegion(area) - QRegion(image_.rect());
+    for (const QRect& part : outside) {
+        painter.fillRect(part, Qt::black);
+    }
+}
+
+void WindowPresenter::keyPressEvent(QKeyEvent* event) {
+    const KeyTranslation translation = TrackKeyPress(*event);
+    event->accept();
+    if (translation.virtualKey == 0 || handle_ == 0) {
+        return;
+    }
+    // lParam 1 (a repeat count of one): a message with lParam 0 counts as a replayed one.
+    PostMessage(handle_, WM_KEYDOWN, translation.virtualKey, 1);
+    if (translation.character) {
+        PostMessage(handle_, WM_CHAR, *translation.character, 1);
+    }
+}
+
+void WindowPresenter::keyReleaseEvent(QKeyEvent* event) {
+    event->accept();
+    if (event->isAutoRepeat()) {
+        return;  // a held key repeats its key-down only
+    }
+    const uint8_t virtualKey = TrackKeyRelease(*event);
+    if (virtualKey != 0 && handle_ != 0) {
+        PostMessage(handle_, WM_KEYUP, virtualKey, static_cast<intptr_t>(0xC0000001u));
+    }
+}
+
+void WindowPresenter::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    ChangeFocusLater(handle_, true);
+}
+
+void WindowPresenter::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    ForgetHeldKeys();
+    ChangeFocusLater(handle_, false);
+}
+
+void WindowPresenter::PostMouse(uint32_t message, QMouseEvent* event) {
+    TrackModifiers(event->modifiers());
+    if (event->button() != Qt::LeftButton || handle_ == 0) {
+        return;
+    }
+    const QPoint position = event->position().toPoint();
+    uintptr_t keys = message == WM_LBUTTONDOWN ? MK_LBUTTON : 0;
+    if (event->modifiers().testFlag(Qt::ShiftModifier)) {
+        keys |= MK_SHIFT;
+    }
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        keys |= MK_CONTROL;
+    }
+    const auto x = static_cast<uint32_t>(position.x()) & 0xFFFF;
+    const auto y = static_cast<uint32_t>(position.y()) & 0xFFFF;
+    PostMessage(handle_, message, keys, static_cast<intptr_t>(x | (y << 16)));
+}
+
+void WindowPresenter::mousePressEvent(QMouseEvent* event) {
+    PostMouse(WM_LBUTTONDOWN, event);
+    event->accept();
+}
+
+void WindowPresenter::mouseReleaseEvent(QMouseEvent* event) {
+    PostMouse(WM_LBUTTONUP, event);
+    event->accept();
+}
+
+void WindowPresenter::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || handle_ == 0) {
+        return;
+    }
+    // The user may restore a minimised window from the desktop: it is painted afresh then.
+    WindowRecord* record = FindWindow(handle_);
+    if (record == nullptr) {
+        return;
+    }
+    const bool wasMinimised = record->minimised;
+    record->minimised = isMinimized();
+    if (wasMinimised && !record->minimised) {
+        InvalidateWindow(handle_, true);
+    }
+}
+
+void WindowPresenter::closeEvent(QCloseEvent* event) {
+    // The window procedure decides: WM_CLOSE, whose default destroys the window.
+    event->ignore();
+    if (handle_ != 0) {
+        PostMessage(handle_, WM_CLOSE, 0, 0);
+    }
+}
+
+}  // namespace sv::detail

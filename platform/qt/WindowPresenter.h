@@ -1,0 +1,61 @@
+// The widget that shows a top-level window's framebuffer and turns the user's input into the
+// window's messages (internal).
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <chrono>
+#include <optional>
+
+#include "platform/qt/GuiWidgets.h"
+
+namespace sv::detail {
+
+class WindowPresenter final : public QWidget, public WidgetBackend {
+  public:
+    // `ownerWidget` (may be nullptr) is the owner window's presenter: an owned window stays
+    // above it and never takes the keyboard.
+    WindowPresenter(WindowHandle handle, QWidget* ownerWidget);
+    ~WindowPresenter() override;
+
+    WindowHandle Handle() const { return handle_; }
+
+    // WindowBackend
+    QWidget* Widget() override { return this; }
+    void SetVisible(bool visible) override;
+    void SetMinimised() override;
+    void SetGeometry(const Rect& rect) override;
+    void SetTitle(const std::string& title) override;
+    void SetEnabled(bool enabled) override;
+    void Activate() override;
+    void FramebufferChanged() override;
+    void Detach() override;
+
+    // Asks for a repaint when the pixels changed and the last presentation is at least
+    // `period` ago; returns when a held-back presentation falls due.
+    std::optional<std::chrono::steady_clock::time_point> PresentIfDue(
+        std::chrono::steady_clock::time_point now, std::chrono::steady_clock::duration period);
+
+  protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void PostMouse(uint32_t message, QMouseEvent* event);
+
+    WindowHandle handle_;
+    QImage image_;
+    bool pixelsChanged_ = true;    // the image is older than the framebuffer
+    bool presentPending_ = false;  // a repaint is wanted but not yet asked for
+    std::chrono::steady_clock::time_point lastPresent_{};
+};
+
+}  // namespace sv::detail
