@@ -1,4 +1,5 @@
 #include "app/ConfigurationStandIn.h"
+#include "app/SettingsTable.h"
 
 #include <cstdio>
 #include <vector>
@@ -57,14 +58,14 @@ void OnInit(WindowHandle dialog) {
         std::snprintf(line, sizeof line, "%02d  -  %s", i + 1, state.generatorNames[i]);
         ListAddString(dialog, kGeneratorListId, line);
     }
-    int generator = ReadSettingInt("igen", 0);
+    int generator = ReadIntSetting(Setting::Generator);
     if (generator < 0 || generator >= state.catalogueSize) {
         generator = 0;
     }
     current.initialGenerator = static_cast<int16_t>(generator);
     ListSetCurSel(dialog, kGeneratorListId, generator);
 
-    current.songs = SplitFileList(ReadSetting("file", InstallFilePath("FUNK.MID")), kMaxSongs);
+    current.songs = SplitFileList(ReadTextSetting(Setting::File), kMaxSongs);
     ApplySongs(state, current.songs);
     if (state.currentSong >= state.songCount) {
         state.currentSong = 0;
@@ -79,7 +80,7 @@ void SelectFiles(WindowHandle dialog) {
     request.filterName = "Midi Files (*.MID)";
     request.filterPattern = "*.mid";
     request.title = "Select MIDI File(s)";
-    request.initialDirectory = ReadSetting("filepath", "");
+    request.initialDirectory = ReadTextSetting(Setting::FilePath);
     request.multiSelect = true;
     std::vector<std::string> paths;
     if (!GetOpenFileNames(request, &paths)) {
@@ -98,7 +99,7 @@ void SelectFiles(WindowHandle dialog) {
         return;
     }
     const std::string& first = paths.front();
-    WriteSetting("filepath", first.substr(0, first.find_last_of('/')));
+    WriteTextSetting(Setting::FilePath, first.substr(0, first.find_last_of('/')));
     current.songs = paths;
     ApplySongs(*current.state, paths);
     current.state->currentSong = 0;
@@ -116,17 +117,17 @@ void OnOk(WindowHandle dialog) {
     if (generator != current.initialGenerator) {
         state.restartRequested = 1;
     }
-    WriteSettingInt("igen", generator);
+    WriteIntSetting(Setting::Generator, generator);
     state.currentGenerator = static_cast<int16_t>(generator);
     // The full dialog lets the user choose the device and the channels; until then the show
     // uses the mapper (the built-in synthesizer) and the stored or default channel choice.
     state.port = -1;
     MP_MAPDRUMS(0);
-    const int low = ReadSettingInt("chan1-8", 255);
-    const int high = ReadSettingInt("chan9-16", 253);
+    const int low = ReadIntSetting(Setting::Channels1To8);
+    const int high = ReadIntSetting(Setting::Channels9To16);
     state.channelMask = static_cast<uint16_t>((low & 0xFF) | (high & 0xFF) << 8);
     MP_CHANNELMASK(state.channelMask);
-    WriteSetting("file", JoinFileList(current.songs));
+    WriteTextSetting(Setting::File, JoinFileList(current.songs));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/OfflineRender.h"
+#include "app/SettingsTable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +24,6 @@
 namespace sv {
 namespace {
 
-constexpr int kDefaultIdleRate = 60;
 constexpr int64_t kMicrosPerSecond = 1000000;
 
 std::optional<double> ParseNumber(const std::string& text) {
@@ -132,7 +132,7 @@ AppState* StartShow(const RenderOptions& options, std::ostream& err) {
         return nullptr;
     }
     SeedRandom(options.seed);
-    int16_t generator = static_cast<int16_t>(ReadSettingInt("igen", 0));
+    int16_t generator = static_cast<int16_t>(ReadIntSetting(Setting::Generator));
     if (!options.generator.empty()) {
         auto chosen = ResolveGenerator(*state, options.generator);
         if (!chosen) {
@@ -148,8 +148,8 @@ AppState* StartShow(const RenderOptions& options, std::ostream& err) {
     state->currentSong = 0;
     state->port = 0;
     MP_MAPDRUMS(0);
-    const int low = ReadSettingInt("chan1-8", 255);
-    const int high = ReadSettingInt("chan9-16", 253);
+    const int low = ReadIntSetting(Setting::Channels1To8);
+    const int high = ReadIntSetting(Setting::Channels9To16);
     state->channelMask = static_cast<uint16_t>((low & 0xFF) | (high & 0xFF) << 8);
     MP_CHANNELMASK(state->channelMask);
     StartCurrentSong(*state);
@@ -245,7 +245,7 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
         closeShow();
         return 1;
     }
-    const int idleRate = options.idleRate.value_or(ReadSettingInt("idlerate", kDefaultIdleRate));
+    const int idleRate = options.idleRate.value_or(ReadIntSetting(Setting::IdleRate));
     const int firstSong = SongStartCount();
     const Framebuffer* framebuffer = WindowFramebuffer(state->hwnd);
 

@@ -1,4 +1,5 @@
 #include "app/Playback.h"
+#include "app/SettingsTable.h"
 
 #include "app/ConfigurationStandIn.h"
 #include "app/ControlBar.h"
@@ -61,7 +62,7 @@ void StartNextSong(AppState& state) {
             NextRandom();
         }
         state.currentGenerator = RandomBelow(state.generatorCount);
-        WriteSettingInt("igen", state.currentGenerator);
+        WriteIntSetting(Setting::Generator, state.currentGenerator);
     }
     StartCurrentSong(state);
 }

@@ -25,24 +25,4 @@ void ReadInstallPath() {
     program.settingsFile = InstallFilePath("sonovis.ini");
 }
 
-std::string ReadSetting(const std::string& key, const std::string& defaultValue, size_t maxChars) {
-    const ProgramValues& program = Program();
-    return ReadProfileString(program.settingsFile, program.settingsSection, key, defaultValue,
-                             maxChars);
-}
-
-int ReadSettingInt(const std::string& key, int defaultValue) {
-    const ProgramValues& program = Program();
-    return ReadProfileInt(program.settingsFile, program.settingsSection, key, defaultValue);
-}
-
-void WriteSetting(const std::string& key, const std::string& value) {
-    const ProgramValues& program = Program();
-    WriteProfileString(program.settingsFile, program.settingsSection, key, value);
-}
-
-void WriteSettingInt(const std::string& key, int value) {
-    WriteSetting(key, std::to_string(value));
-}
-
 }  // namespace sv

@@ -32,11 +32,4 @@ std::string InstallFilePath(const std::string& name);
 // directory's "sonovis") into Program().installPath and rebuilds settingsFile.
 void ReadInstallPath();
 
-// The main settings file's values, section "SonoVis". Integers are written with "%d".
-std::string ReadSetting(const std::string& key, const std::string& defaultValue,
-                        size_t maxChars = 1023);
-int ReadSettingInt(const std::string& key, int defaultValue);
-void WriteSetting(const std::string& key, const std::string& value);
-void WriteSettingInt(const std::string& key, int value);
-
 }  // namespace sv

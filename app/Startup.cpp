@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "app/SettingsTable.h"
 
 #include <iostream>
 
@@ -14,9 +15,7 @@
 #include "player/Player.h"
 
 namespace sv {
-namespace {
-constexpr int kDefaultIdleRate = 60;
-}  // namespace
+namespace {}  // namespace
 
 int RunProgram(int& argc, char** argv, const std::string& songPath) {
     SingleInstanceLock lock;
@@ -28,9 +27,9 @@ int RunProgram(int& argc, char** argv, const std::string& songPath) {
     }
     ReadInstallPath();
     if (!songPath.empty()) {
-        WriteSetting("file", JoinFileList({songPath}));
+        WriteTextSetting(Setting::File, JoinFileList({songPath}));
     }
-    SetSynthesizerSoundfont(ReadSetting("soundfont", ""));
+    SetSynthesizerSoundfont(ReadTextSetting(Setting::SoundFont));
     if (!StartGui(argc, argv)) {
         std::cerr << "sonovis: cannot open the display\n";
         return 1;
@@ -44,7 +43,7 @@ int RunProgram(int& argc, char** argv, const std::string& songPath) {
     ShowWindow(window, SW_SHOWNORMAL);
 
     MainLoopOptions options;
-    options.idleRate = ReadSettingInt("idlerate", kDefaultIdleRate);
+    options.idleRate = ReadIntSetting(Setting::IdleRate);
     options.running = [] { return Program().running == 1; };
     options.step = [](bool idleDue) {
         AppState* state = Program().appState;

@@ -6,6 +6,7 @@
 #include "HostFixture.h"
 #include "app/ConfigurationStandIn.h"
 #include "app/Playback.h"
+#include "app/SettingsTable.h"
 #include "platform/qt/Gui.h"
 
 namespace {
@@ -71,8 +72,8 @@ class StandInTest : public HostTest {
 };
 
 TEST_F(StandInTest, ListsTheSongsAndTheCatalogueAndOkStoresTheChoice) {
-    sv::WriteSetting("file", "/m/a.mid \"/my music/b.mid\"");
-    sv::WriteSettingInt("igen", 1);
+    sv::WriteTextSetting(sv::Setting::File, "/m/a.mid \"/my music/b.mid\"");
+    sv::WriteIntSetting(sv::Setting::Generator, 1);
     std::vector<std::string> generators;
     int selected = -2;
     int songs = 0;
@@ -94,8 +95,8 @@ TEST_F(StandInTest, ListsTheSongsAndTheCatalogueAndOkStoresTheChoice) {
     EXPECT_EQ(state_.songs[1], "/my music/b.mid");
     EXPECT_EQ(state_.currentGenerator, 2);
     EXPECT_EQ(state_.restartRequested, 1);  // another generator
-    EXPECT_EQ(sv::ReadSettingInt("igen", -1), 2);
-    EXPECT_EQ(sv::ReadSetting("file", ""), "/m/a.mid \"/my music/b.mid\"");
+    EXPECT_EQ(sv::ReadIntSetting(sv::Setting::Generator, -1), 2);
+    EXPECT_EQ(sv::ReadTextSetting(sv::Setting::File), "/m/a.mid \"/my music/b.mid\"");
 }
 
 TEST_F(StandInTest, WithoutSettingsTheDemoSongIsOfferedAndOkChangesNothingElse) {

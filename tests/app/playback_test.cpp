@@ -10,6 +10,7 @@
 #include "app/GeneratorProxy.h"
 #include "app/Playback.h"
 #include "app/Random.h"
+#include "app/SettingsTable.h"
 #include "platform/files/Profile.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/time/Timer.h"
@@ -217,7 +218,7 @@ TEST_F(PlaybackTest, ARandomGeneratorIsChosenAtTheSongChangeAndStored) {
     sv::SeedRandom(4242);
     EXPECT_TRUE(sv::IdleStep(*state_, false));
     EXPECT_EQ(state_->currentGenerator, expected);
-    EXPECT_EQ(sv::ReadSettingInt("igen", -1), expected);
+    EXPECT_EQ(sv::ReadIntSetting(sv::Setting::Generator, -1), expected);
     EXPECT_EQ(state_->currentSong, 0);  // a one-song list starts the same song again
     EXPECT_EQ(state_->playing, 1);
 }

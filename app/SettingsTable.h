@@ -1,0 +1,56 @@
+// Every key of the main settings file (the install directory's "sonovis.ini", section
+// "SonoVis"), with its type and default, and the typed reads and writes that go through it.
+// No other code names a key of that file: a key is added here or not at all.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace sv {
+
+enum class Setting {
+    File,           // the song list: full paths separated by blanks (a path with a blank quoted)
+    Generator,      // "igen": catalogue position of the current generator
+    Channels1To8,   // "chan1-8": graphics enabled for channels 1..8, bit n = channel n+1
+    Channels9To16,  // "chan9-16": the same for channels 9..16
+    Port,           // position of the MIDI output in the configuration dialog's device list
+    ControlBar,     // 1 = show the control bar
+    TotalTime,      // the total playing time text the configuration dialog shows
+    FilePath,       // directory of the last song selection
+    IdleRate,       // animation steps per second; 0 = as often as possible
+    SoundFont,      // another SoundFont for the built-in synthesizer; empty = the default one
+    AudioDriver,    // the synthesizer's audio driver; empty = PulseAudio, then ALSA, then none
+    MaxEvents,      // the most events a song may have before the player refuses it
+};
+
+enum class SettingType { Text, Integer };
+
+struct SettingRow {
+    Setting setting;
+    const char* key;
+    SettingType type;
+    // The value a missing key reads as. For Setting::File it names a file in the install
+    // directory (the demo song), which ReadTextSetting turns into a full path.
+    const char* defaultValue;
+    // The longest value a read returns, in characters; std::string::npos = no limit.
+    size_t maxChars;
+};
+
+// The row of a setting (every Setting has exactly one).
+const SettingRow& SettingInfo(Setting setting);
+// The key as written in the file, e.g. "chan1-8".
+const char* SettingKey(Setting setting);
+
+// Reads from the main settings file; a missing key gives the row's default.
+std::string ReadTextSetting(Setting setting);
+int ReadIntSetting(Setting setting);
+// The same with another default, for the readers that need one of their own (saving a
+// per-song file counts a missing channel key as no channel).
+int ReadIntSetting(Setting setting, int defaultValue);
+
+// Writes to the main settings file at once; integers as decimal text. False when the file
+// cannot be written.
+bool WriteTextSetting(Setting setting, const std::string& value);
+bool WriteIntSetting(Setting setting, int value);
+
+}  // namespace sv
