@@ -153,8 +153,40 @@ void PrintJson(const std::string& file, int16_t result, const ScanResult& scan, 
     out << "]}";
 }
 
+// Text for a terminal: a track name or path from a file may hold escape sequences, bell or
+// line breaks that would change the user's terminal or fake output lines. Control characters
+// (C0, DEL and the C1 range, also when written as UTF-8) and bytes that are not valid UTF-8
+// are shown as \xNN; a backslash is doubled so the escapes stay unambiguous.
+std::string TerminalText(const std::string& bytes) {
+    std::string out;
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    const auto escape = [&out](unsigned char c) {
+        char text[8];
+        std::snprintf(text, sizeof text, "\\x%02x", c);
+        out += text;
+    };
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = s[i];
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7F) {
+            escape(c);
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (const size_t n = Utf8SequenceLength(s + i, size - i);
+                   n > 0 && !(c == 0xC2 && s[i + 1] < 0xA0)) {  // U+0080..U+009F are C1
+            out.append(bytes, i, n);
+            i += n - 1;
+        } else {
+            escape(c);
+        }
+    }
+    return out;
+}
+
 void PrintText(const std::string& file, int16_t result, const ScanResult& scan, std::ostream& out) {
-    out << file << "\n";
+    out << TerminalText(file) << "\n";
     if (result != 0) {
         out << "  result " << result << ": the file cannot be opened\n";
         return;
@@ -163,7 +195,7 @@ void PrintText(const std::string& file, int16_t result, const ScanResult& scan, 
         << ")\n";
     for (const TrackNameRecord& record : scan.records) {
         if (record.channel >= 0) {
-            out << "  channel " << record.channel << ": " << record.name << "\n";
+            out << "  channel " << record.channel << ": " << TerminalText(record.name) << "\n";
         }
     }
 }

@@ -209,6 +209,37 @@ TEST_F(SongScanTest, TextOutputListsResultLengthAndChannels) {
                              "  channel 9: No track name\n");
 }
 
+// Names and paths that would drive the user's terminal come out escaped: escape sequences,
+// bell, line breaks, C1 controls and stray bytes; valid UTF-8 text stays as it is.
+TEST_F(SongScanTest, TextOutputEscapesWhatWouldDriveTheTerminal) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J"},
+        {"A\n  channel 5: fake", "A\\x0a  channel 5: fake"},
+        {"tab\there\x7f", "tab\\x09here\\x7f"},
+        {"csi \xC2\x9B"
+         "31m and \x9B",
+         "csi \\xc2\\x9b31m and \\x9b"},
+        {"caf\xC3\xA9 \\ d", "caf\xC3\xA9 \\\\ d"},
+    };
+    for (const Case& c : cases) {
+        const std::string song = Write(
+            "song.mid", Concat({Header(0, 1, 480), Track(Concat({Name(c.name), NoteOn(0, 1)}))}));
+        std::ostringstream out;
+        EXPECT_EQ(RunScanCommand({song}, false, out), 0);
+        EXPECT_EQ(out.str(),
+                  song + "\n  result 0, length 0 s (00:00)\n  channel 0: " + c.shown + "\n")
+            << c.shown;
+    }
+    const std::string strange = Write("bell\x07.mid", ThreeTracks(true));
+    std::ostringstream out;
+    RunScanCommand({strange}, false, out);
+    EXPECT_EQ(out.str().substr(0, out.str().find('\n')), (directory_ / "bell\\x07.mid").string());
+}
+
 // Files where the reader's rules end the read before the oracle's did (see the reader's
 // corpus test): the scan uses what was read up to the error, so its channels and length come
 // from that part of the file.
