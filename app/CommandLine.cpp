@@ -12,7 +12,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     std::vector<std::string> positional;
     bool optionsEnded = false;
     for (const std::string& argument : arguments) {
-        if (optionsEnded || argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
+        // Anything that starts with "-" is an option, so a mistyped one ("-x") is never taken
+        // for a song and written into the settings; "--" lets a song's name start with "-".
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             positional.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;

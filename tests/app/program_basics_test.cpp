@@ -84,6 +84,10 @@ TEST(CommandLineTest, Modes) {
         {{"--version"}, Mode::Version, ""},
         {{"--list-devices"}, Mode::ListDevices, ""},
         {{"--bogus"}, Mode::Invalid, ""},
+        {{"-x"}, Mode::Invalid, ""},
+        {{"/m/song.mid", "-h"}, Mode::Invalid, ""},
+        {{"--", "-x"}, Mode::Show, "-x"},
+        {{"-"}, Mode::Show, "-"},
         {{"--json", "a.mid"}, Mode::Invalid, ""},
         {{"--scan"}, Mode::Invalid, ""},
     };
