@@ -8,7 +8,10 @@
 // (XOR-combined with what was there). RGB colours have red in the low byte; a palette-index
 // colour (PALETTEINDEX) has 0x01 in the top byte and the entry number in the low 16 bits.
 // Presenting maps palette-index pixels through the framebuffer's realised palette, so
-// animating that palette changes them without redrawing.
+// animating that palette changes them without redrawing. Exclusive-or of two palette-index
+// colours is a palette-index pixel whose entry is their entry numbers XORed, as on a palette
+// display (such a pixel has 0x02 in the top byte: an even number of palette colours met
+// there); a palette colour XORed with an RGB pixel is the plain exclusive-or of the two.
 //
 // Geometry. Pixel (x, y) is the unit square [x, x+1) x [y, y+1); a point names the pixel's
 // centre. Every shape covers each of its pixels exactly once (outline and fill never

@@ -55,11 +55,12 @@ void ConvertRow(const uint32_t* source, uint32_t* destination, int width,
     const Pixels4 low = {0xFF, 0xFF, 0xFF, 0xFF};
     const Pixels4 middle = {0xFF00, 0xFF00, 0xFF00, 0xFF00};
     const Pixels4 opaque = {kOpaque, kOpaque, kOpaque, kOpaque};
-    const Pixels4 indexTag = {1, 1, 1, 1};
+    const Pixels4 oddTag = {1, 1, 1, 1};
+    const Pixels4 evenTag = {2, 2, 2, 2};
     const uint32_t* entries = table.data();
     const auto lookUp = [entries](uint32_t pixel, uint32_t shown) {
         const uint32_t looked = entries[EntryIndexOf(pixel)];
-        return IsPaletteIndex(pixel) ? looked : shown;
+        return raster::IsPalettePixel(pixel) ? looked : shown;
     };
     const auto any = [](Pixels4 mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; };
 
@@ -69,7 +70,7 @@ void ConvertRow(const uint32_t* source, uint32_t* destination, int width,
         const Pixels4 pixel = raster::Load4(source + x);
         raster::Store4(destination + x,
                        opaque | ((pixel & low) << 16) | (pixel & middle) | ((pixel >> 16) & low));
-        tagged |= (pixel >> 24) == indexTag;
+        tagged |= ((pixel >> 24) == oddTag) | ((pixel >> 24) == evenTag);
     }
     for (int x = groupsEnd; x < width; ++x) {
         destination[x] = lookUp(source[x], kOpaque | DisplayRgb(source[x]));
@@ -78,7 +79,8 @@ void ConvertRow(const uint32_t* source, uint32_t* destination, int width,
         return;
     }
     for (int x = 0; x < groupsEnd; x += 4) {
-        if (any((raster::Load4(source + x) >> 24) == indexTag)) {
+        const Pixels4 tags = raster::Load4(source + x) >> 24;
+        if (any((tags == oddTag) | (tags == evenTag))) {
             for (int i = x; i < x + 4; ++i) {
                 destination[i] = lookUp(source[i], destination[i]);
             }
@@ -155,7 +157,7 @@ void ConvertForDisplay(const Framebuffer& source, uint32_t* destination, int str
 }
 
 uint32_t DisplayedPixel(const Framebuffer& source, uint32_t pixel) {
-    if (!IsPaletteIndex(pixel)) {
+    if (!raster::IsPalettePixel(pixel)) {
         return gdi::DisplayRgb(pixel);
     }
     const std::vector<PaletteEntry>& entries = gdi::RealisedEntries(source);

@@ -76,6 +76,59 @@ TEST_F(GdiPalette, PixelsShowRgbReorderedAndPaletteIndexesThroughTheRealisedPale
     }
 }
 
+// Two palette colours that overlap under exclusive-or show the entry of their XORed numbers
+// (1 ^ 2 = 3) and animate with it; drawing either again takes it away exactly. A palette
+// colour over an RGB pixel stays the plain exclusive-or of the two.
+TEST_F(GdiPalette, OverlappingPaletteColoursShowTheirXoredEntry) {
+    Realise();
+    SetROP2(canvas_.Dc(), R2_XORPEN);
+    Plot(canvas_, 0, 0, PALETTEINDEX(1));
+    Plot(canvas_, 0, 0, PALETTEINDEX(2));
+    Plot(canvas_, 1, 0, Rgb(0x12, 0x34, 0x56));
+    Plot(canvas_, 1, 0, PALETTEINDEX(3));
+    Plot(canvas_, 2, 0, PALETTEINDEX(3));
+    Plot(canvas_, 2, 0, PALETTEINDEX(1));
+    Plot(canvas_, 2, 0, PALETTEINDEX(2));  // three colours: 3 ^ 1 ^ 2 = entry 0
+    EXPECT_EQ(Displayed(canvas_, 5)[0], 0xFF646E78u);
+    EXPECT_EQ(canvas_.At(1, 0), (Rgb(0x12, 0x34, 0x56) ^ PALETTEINDEX(3)));
+    EXPECT_EQ(Displayed(canvas_, 5)[2], 0xFF0A141Eu);
+
+    const PaletteEntry next[] = {Reserved(7, 8, 9)};
+    EXPECT_TRUE(AnimatePalette(palette_, 3, 1, next));
+    EXPECT_EQ(Displayed(canvas_, 5)[0], 0xFF070809u);
+
+    Plot(canvas_, 0, 0, PALETTEINDEX(1));
+    EXPECT_EQ(canvas_.At(0, 0), PALETTEINDEX(2));
+    Plot(canvas_, 0, 0, PALETTEINDEX(2));
+    Plot(canvas_, 1, 0, PALETTEINDEX(3));
+    for (int index : {2, 1, 3}) {
+        Plot(canvas_, 2, 0, PALETTEINDEX(static_cast<uint16_t>(index)));
+    }
+    EXPECT_EQ(canvas_.At(0, 0), 0u);
+    EXPECT_EQ(canvas_.At(1, 0), Rgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(canvas_.At(2, 0), 0u);
+}
+
+// Drawing any colour twice restores every pixel, whatever mix of RGB and palette colours
+// lies below, including pixels whose plain exclusive-or would look like palette pixels.
+TEST(GdiPaletteXor, DrawingTwiceRestoresEveryKindOfPixel) {
+    const uint32_t below[] = {0,           PALETTEINDEX(0), PALETTEINDEX(5), 0x02000005u,
+                              0x02000000u, 0x00000005u,     0x00000003u,     0x01120005u,
+                              0x02340001u, 0x00FFFFFFu,     0xFF000000u,     0x05000001u};
+    const Colour colours[] = {PALETTEINDEX(0),   PALETTEINDEX(5), PALETTEINDEX(6),
+                              PALETTEINDEX(300), Rgb(5, 0, 0),    Rgb(0, 0, 0x12)};
+    Canvas canvas(1, 1);
+    SetROP2(canvas.Dc(), R2_XORPEN);
+    for (uint32_t pixel : below) {
+        for (Colour colour : colours) {
+            canvas.Surface().Pixels()[0] = pixel;
+            Plot(canvas, 0, 0, colour);
+            Plot(canvas, 0, 0, colour);
+            EXPECT_EQ(canvas.At(0, 0), pixel) << std::hex << pixel << " " << colour;
+        }
+    }
+}
+
 TEST_F(GdiPalette, AnimatingChangesReservedEntriesOnScreenWithoutRedrawing) {
     Realise();
     Plot(canvas_, 0, 0, PALETTEINDEX(1));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/draw/Gdi.h"
+#include "platform/draw/RasterPixels.h"
 #include "tests/platform/gdi_test_canvas.h"
 
 namespace sv {
@@ -176,7 +177,9 @@ constexpr int kHeight = 40;
 
 // One exclusive-or drawing on black equals one copy drawing exactly when no pixel is painted
 // twice (twice with one colour cancels, pen over brush mixes both). Then drawing the shape on
-// noise shows the same pixels, and drawing it again brings the noise back.
+// noise combines the same pixels with the noise (palette colours by the palette rule, which is
+// the plain exclusive-or except where palette pixels meet), and drawing it again brings the
+// noise back.
 TEST(GdiXorProperty, EveryShapeCoversEachPixelOnceAndXorTwiceRestores) {
     const int liveBefore = LiveObjectCount();
     Random random(20240611);
@@ -198,7 +201,9 @@ TEST(GdiXorProperty, EveryShapeCoversEachPixelOnceAndXorTwiceRestores) {
         Draw(noisy.Dc(), shape, R2_XORPEN);
         std::vector<uint32_t> expected = xored.Pixels();
         for (size_t k = 0; k < expected.size(); ++k) {
-            expected[k] ^= noise[k];
+            const uint32_t colour = expected[k];
+            expected[k] = IsPaletteIndex(colour) ? raster::XorPalettePixel(noise[k], colour)
+                                                 : noise[k] ^ colour;
         }
         ASSERT_EQ(noisy.Pixels(), expected);
         Draw(noisy.Dc(), shape, R2_XORPEN);
