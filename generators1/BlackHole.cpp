@@ -12,6 +12,7 @@
 #include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/DegreeTable.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/KeyTable.h"
@@ -98,9 +99,10 @@ const GdiHandle* BlackHoleBrushes() {
 
 }  // namespace sv
 
-using namespace sv;
+// The BLKHOLE_* entry points.
+namespace sv::black_hole {
 
-SV_EXPORT void BLKHOLE_INIT() {
+void Init() {
     LoadGeneratorParams(kBlackHole);
     SharedNoteSlots().ClearActive();
     LoadChannelColors();
@@ -111,17 +113,17 @@ SV_EXPORT void BLKHOLE_INIT() {
     brushes.Create();
 }
 
-SV_EXPORT void BLKHOLE_ASSIGNCOLORS(int16_t selector) {
+void AssignColors(int16_t selector) {
     AssignChannelColors(selector);
 }
 
-SV_EXPORT void BLKHOLE_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
+void DisplaySize(int16_t width, int16_t height, int16_t) {
     Area() = {width, height};
     centreX = static_cast<int16_t>(width / 2);
     centreY = static_cast<int16_t>(height / 2);
 }
 
-SV_EXPORT int16_t BLKHOLE_KEY(int16_t argument) {
+int16_t Key(int16_t argument) {
     int16_t* spin = Spin().data();
     int16_t* objectSize = ObjectSize().data();
     int16_t* gravity = Gravity().data();
@@ -137,7 +139,7 @@ SV_EXPORT int16_t BLKHOLE_KEY(int16_t argument) {
     return ApplyKey(argument, keys);
 }
 
-SV_EXPORT void BLKHOLE_IDLE(int16_t dcWord) {
+void Idle(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
     const ChannelValues& spin = Spin();
@@ -165,7 +167,7 @@ SV_EXPORT void BLKHOLE_IDLE(int16_t dcWord) {
     }
 }
 
-SV_EXPORT void BLKHOLE_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
+void NoteOn(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
     NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
     if (freeSlot == nullptr) {
         return;
@@ -184,12 +186,16 @@ SV_EXPORT void BLKHOLE_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int
 }
 
 // A note's end does not stop its circle: it falls in by itself.
-SV_EXPORT void BLKHOLE_NOTEOFF(int16_t, int16_t, int16_t) {}
+void NoteOff(int16_t, int16_t, int16_t) {}
 
-SV_EXPORT void BLKHOLE_ALLNOTESOFF(int16_t) {
+void AllNotesOff(int16_t) {
     SharedNoteSlots().ClearActive();
 }
 
-SV_EXPORT void BLKHOLE_DEINIT() {
+void DeInit() {
     brushes.Delete();
 }
+
+}  // namespace sv::black_hole
+
+SV_GENERATOR_EXPORTS(BLKHOLE_, sv::black_hole);

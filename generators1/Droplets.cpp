@@ -13,6 +13,7 @@
 #include "generators1/GrowthClock.h"
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
@@ -131,9 +132,10 @@ int DropletsRetiredPenCount() {
 
 }  // namespace sv
 
-using namespace sv;
+// The DROPS_* entry points.
+namespace sv::droplets {
 
-SV_EXPORT void DROPS_INIT() {
+void Init() {
     LoadGeneratorParams(kDroplets);
     MakeGrowthRatesEven(SizeInc());
     for (int channel = 0; channel < kChannels; ++channel) {
@@ -144,14 +146,14 @@ SV_EXPORT void DROPS_INIT() {
     LoadChannelColors();
 }
 
-SV_EXPORT void DROPS_ASSIGNCOLORS(int16_t selector) {
+void AssignColors(int16_t selector) {
     AssignChannelColors(selector);
 }
 
 // The pens' width follows the area's width, so every size change makes new pens. Live rings
 // keep the pen they were drawn with until they end (see retiredPens). Pens that already
 // exist are replaced whatever the device context, so a repeated first call cannot leak them.
-SV_EXPORT void DROPS_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
+void DisplaySize(int16_t width, int16_t height, int16_t) {
     Area() = {width, height};
     for (GdiHandle& pen : pens) {
         if (pen != 0) {
@@ -167,7 +169,7 @@ SV_EXPORT void DROPS_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
     }
 }
 
-SV_EXPORT int16_t DROPS_KEY(int16_t argument) {
+int16_t Key(int16_t argument) {
     int16_t* objectSize = ObjectSize().data();
     int16_t* sizeInc = SizeInc().data();
     const KeyEntry keys[] = {
@@ -180,13 +182,13 @@ SV_EXPORT int16_t DROPS_KEY(int16_t argument) {
     return ApplyKey(argument, keys);
 }
 
-SV_EXPORT void DROPS_IDLE(int16_t dcWord) {
+void Idle(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
     GrowDueChannels(SizeInc(), stepCounter, [dc](int channel) { GrowChannel(dc, channel); });
 }
 
-SV_EXPORT void DROPS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
+void NoteOn(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
     NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
     if (freeSlot == nullptr) {
         return;
@@ -220,16 +222,20 @@ SV_EXPORT void DROPS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16
     DrawRing(dc, slot);
 }
 
-SV_EXPORT void DROPS_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
+void NoteOff(int16_t dcWord, int16_t channel, int16_t note) {
     EndNoteObject(dcWord, channel, note, eraseToggle, DrawRing);
     ReleaseUnusedRetiredPens();
 }
 
-SV_EXPORT void DROPS_ALLNOTESOFF(int16_t) {
+void AllNotesOff(int16_t) {
     SharedNoteSlots().ClearActive();
     ReleaseUnusedRetiredPens();
 }
 
-SV_EXPORT void DROPS_DEINIT() {
+void DeInit() {
     DeleteAllPens();
 }
+
+}  // namespace sv::droplets
+
+SV_GENERATOR_EXPORTS(DROPS_, sv::droplets);

@@ -3,8 +3,9 @@
 //
 // Adding a generator's code: every row is already here, so a generator is one new file,
 // generators1/<Name>.cpp, that
-//   - exports its nine entry points under the row's prefix in upper case (DROPS_INIT ...
-//     DROPS_DEINIT), with the signatures listed in imagelib/ImageExports.h;
+//   - implements its nine entry points as the functions Init ... DeInit of a namespace of
+//     its own and exports them under the row's prefix in upper case with one line,
+//     SV_GENERATOR_EXPORTS(DROPS_, sv::droplets) (imagelib/GeneratorExports.h);
 //   - keeps its per-channel parameter arrays in SettingsOf(kDroplets).values[0..2], in the
 //     order of the row's params (e.g. values[0] is "objectsize", values[1] "sizeinc"), and
 //     calls LoadGeneratorParams(kDroplets) from its Init, which also sets the initialised
@@ -28,8 +29,8 @@ GeneratorSettings danceSettings;
 GeneratorSettings raysSettings;
 GeneratorSettings blackHoleSettings;
 
-constexpr ParamSpec kObjectSize200{"Object Size", "objectsize", "0,200,100"};
-constexpr ParamSpec kSizeInc20{"Shrink/Expand Rate", "sizeinc", "-20,20,0"};
+constexpr ParamInfo kObjectSize200{"Object Size", "objectsize", "0,200,100"};
+constexpr ParamInfo kSizeInc20{"Shrink/Expand Rate", "sizeinc", "-20,20,0"};
 
 // One generator per row, in catalogue order.
 // clang-format off

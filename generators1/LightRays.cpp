@@ -10,6 +10,7 @@
 #include "generators1/Generators1.h"
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
@@ -87,9 +88,10 @@ const GdiHandle* RaysPens() {
 
 }  // namespace sv
 
-using namespace sv;
+// The RAYS_* entry points.
+namespace sv::light_rays {
 
-SV_EXPORT void RAYS_INIT() {
+void Init() {
     LoadGeneratorParams(kLightRays);
     for (int16_t& toggle : eraseToggle) {
         toggle = 1;
@@ -98,14 +100,14 @@ SV_EXPORT void RAYS_INIT() {
     LoadChannelColors();
 }
 
-SV_EXPORT void RAYS_ASSIGNCOLORS(int16_t selector) {
+void AssignColors(int16_t selector) {
     AssignChannelColors(selector);
 }
 
 // The pens do not depend on the size, so later size changes (device context 0) keep them;
 // live fans are then drawn from the new centre. A repeated call with a device context keeps
 // the pens it already has rather than leaking them.
-SV_EXPORT void RAYS_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc) {
+void DisplaySize(int16_t width, int16_t height, int16_t dc) {
     Area() = {width, height};
     centreX = static_cast<int16_t>(width / 2);
     centreY = static_cast<int16_t>(height / 2);
@@ -119,7 +121,7 @@ SV_EXPORT void RAYS_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc) {
     }
 }
 
-SV_EXPORT int16_t RAYS_KEY(int16_t argument) {
+int16_t Key(int16_t argument) {
     int16_t* sweep = Sweep().data();
     int16_t* rays = Rays().data();
     const KeyEntry keys[] = {
@@ -132,7 +134,7 @@ SV_EXPORT int16_t RAYS_KEY(int16_t argument) {
     return ApplyKey(argument, keys);
 }
 
-SV_EXPORT void RAYS_IDLE(int16_t dcWord) {
+void Idle(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
     const DrawingArea& area = Area();
@@ -160,7 +162,7 @@ SV_EXPORT void RAYS_IDLE(int16_t dcWord) {
     }
 }
 
-SV_EXPORT void RAYS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
+void NoteOn(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
     NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
     if (freeSlot == nullptr) {
         return;
@@ -189,17 +191,21 @@ SV_EXPORT void RAYS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_
     DrawFan(dc, slot);
 }
 
-SV_EXPORT void RAYS_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
+void NoteOff(int16_t dcWord, int16_t channel, int16_t note) {
     EndNoteObject(dcWord, channel, note, eraseToggle, DrawFan);
 }
 
-SV_EXPORT void RAYS_ALLNOTESOFF(int16_t) {
+void AllNotesOff(int16_t) {
     SharedNoteSlots().ClearActive();
 }
 
-SV_EXPORT void RAYS_DEINIT() {
+void DeInit() {
     for (GdiHandle& pen : pens) {
         DeleteObject(pen);
         pen = 0;
     }
 }
+
+}  // namespace sv::light_rays
+
+SV_GENERATOR_EXPORTS(RAYS_, sv::light_rays);

@@ -5,18 +5,10 @@
 
 #include <cstdint>
 
-#include "platform/Export.h"
+#include "imagelib/GeneratorExports.h"
 #include "platform/Types.h"
 
-SV_EXPORT void RAYS_INIT();
-SV_EXPORT void RAYS_ASSIGNCOLORS(int16_t selector);
-SV_EXPORT void RAYS_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc);
-SV_EXPORT int16_t RAYS_KEY(int16_t argument);
-SV_EXPORT void RAYS_IDLE(int16_t dc);
-SV_EXPORT void RAYS_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t velocity);
-SV_EXPORT void RAYS_NOTEOFF(int16_t dc, int16_t channel, int16_t note);
-SV_EXPORT void RAYS_ALLNOTESOFF(int16_t dc);
-SV_EXPORT void RAYS_DEINIT();
+SV_DECLARE_GENERATOR_EXPORTS(RAYS_);
 
 namespace sv {
 

@@ -10,8 +10,8 @@
 #include "generators1/Generators1.h"
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
-#include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/KeyTable.h"
 #include "platform/draw/Gdi.h"
@@ -65,9 +65,10 @@ int16_t* GridEraseToggles() {
 
 }  // namespace sv
 
-using namespace sv;
+// The GRID_* entry points.
+namespace sv::musical_grid {
 
-SV_EXPORT void GRID_INIT() {
+void Init() {
     LoadGeneratorParams(kMusicalGrid);
     for (int16_t& toggle : eraseToggle) {
         toggle = 1;
@@ -76,15 +77,15 @@ SV_EXPORT void GRID_INIT() {
     LoadChannelColors();
 }
 
-SV_EXPORT void GRID_ASSIGNCOLORS(int16_t selector) {
+void AssignColors(int16_t selector) {
     AssignChannelColors(selector);
 }
 
-SV_EXPORT void GRID_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
+void DisplaySize(int16_t width, int16_t height, int16_t) {
     Area() = {width, height};
 }
 
-SV_EXPORT int16_t GRID_KEY(int16_t argument) {
+int16_t Key(int16_t argument) {
     int16_t* objectSize = ObjectSize().data();
     int16_t* sizeInc = SizeInc().data();
     const KeyEntry keys[] = {
@@ -97,7 +98,7 @@ SV_EXPORT int16_t GRID_KEY(int16_t argument) {
     return ApplyKey(argument, keys);
 }
 
-SV_EXPORT void GRID_IDLE(int16_t dcWord) {
+void Idle(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
     const ChannelValues& sizeInc = SizeInc();
@@ -124,7 +125,7 @@ SV_EXPORT void GRID_IDLE(int16_t dcWord) {
     }
 }
 
-SV_EXPORT void GRID_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
+void NoteOn(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
     NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
     if (freeSlot == nullptr) {
         return;
@@ -147,15 +148,19 @@ SV_EXPORT void GRID_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_
     DrawLine(ToDc(dcWord), slot, slot.words[kPenWidth]);
 }
 
-SV_EXPORT void GRID_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
+void NoteOff(int16_t dcWord, int16_t channel, int16_t note) {
     EndNoteObject(dcWord, channel, note, eraseToggle, [](DcHandle dc, const NoteSlot& slot) {
         DrawLine(dc, slot, slot.words[kPenWidth]);
     });
 }
 
-SV_EXPORT void GRID_ALLNOTESOFF(int16_t) {
+void AllNotesOff(int16_t) {
     SharedNoteSlots().ClearActive();
 }
 
 // The grid keeps no drawing objects: every pen lives for one line.
-SV_EXPORT void GRID_DEINIT() {}
+void DeInit() {}
+
+}  // namespace sv::musical_grid
+
+SV_GENERATOR_EXPORTS(GRID_, sv::musical_grid);

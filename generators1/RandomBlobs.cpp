@@ -12,8 +12,8 @@
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
-#include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
 #include "imagelib/KeyTable.h"
@@ -88,9 +88,10 @@ int16_t* BlobsStepCounters() {
 
 }  // namespace sv
 
-using namespace sv;
+// The BLOBS_* entry points.
+namespace sv::random_blobs {
 
-SV_EXPORT void BLOBS_INIT() {
+void Init() {
     LoadGeneratorParams(kRandomBlobs);
     MakeGrowthRatesEven(SizeInc());
     SharedNoteSlots().ClearActive();
@@ -102,15 +103,15 @@ SV_EXPORT void BLOBS_INIT() {
     brushes.Create();
 }
 
-SV_EXPORT void BLOBS_ASSIGNCOLORS(int16_t selector) {
+void AssignColors(int16_t selector) {
     AssignChannelColors(selector);
 }
 
-SV_EXPORT void BLOBS_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
+void DisplaySize(int16_t width, int16_t height, int16_t) {
     Area() = {width, height};
 }
 
-SV_EXPORT int16_t BLOBS_KEY(int16_t argument) {
+int16_t Key(int16_t argument) {
     int16_t* objectSize = ObjectSize().data();
     int16_t* sizeInc = SizeInc().data();
     const KeyEntry keys[] = {
@@ -123,13 +124,13 @@ SV_EXPORT int16_t BLOBS_KEY(int16_t argument) {
     return ApplyKey(argument, keys);
 }
 
-SV_EXPORT void BLOBS_IDLE(int16_t dcWord) {
+void Idle(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
     GrowDueChannels(SizeInc(), stepCounter, [dc](int channel) { GrowChannel(dc, channel); });
 }
 
-SV_EXPORT void BLOBS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
+void NoteOn(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
     NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
     if (freeSlot == nullptr) {
         return;
@@ -165,14 +166,18 @@ SV_EXPORT void BLOBS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16
     DrawBlob(dc, slot);
 }
 
-SV_EXPORT void BLOBS_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
+void NoteOff(int16_t dcWord, int16_t channel, int16_t note) {
     EndNoteObject(dcWord, channel, note, eraseToggle, DrawBlob);
 }
 
-SV_EXPORT void BLOBS_ALLNOTESOFF(int16_t) {
+void AllNotesOff(int16_t) {
     SharedNoteSlots().ClearActive();
 }
 
-SV_EXPORT void BLOBS_DEINIT() {
+void DeInit() {
     brushes.Delete();
 }
+
+}  // namespace sv::random_blobs
+
+SV_GENERATOR_EXPORTS(BLOBS_, sv::random_blobs);

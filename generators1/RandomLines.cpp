@@ -12,8 +12,8 @@
 #include "generators1/GrowthClock.h"
 #include "generators1/SharedNoteSlots.h"
 #include "imagelib/ChannelColors.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
-#include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
 #include "imagelib/KeyTable.h"
@@ -94,9 +94,10 @@ int16_t* LinesStepCounters() {
 
 }  // namespace sv
 
-using namespace sv;
+// The LINES_* entry points.
+namespace sv::random_lines {
 
-SV_EXPORT void LINES_INIT() {
+void Init() {
     LoadGeneratorParams(kRandomLines);
     for (int i = 0; i < kChannels; ++i) {
         eraseToggle[i] = 1;
@@ -106,15 +107,15 @@ SV_EXPORT void LINES_INIT() {
     LoadChannelColors();
 }
 
-SV_EXPORT void LINES_ASSIGNCOLORS(int16_t selector) {
+void AssignColors(int16_t selector) {
     AssignChannelColors(selector);
 }
 
-SV_EXPORT void LINES_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
+void DisplaySize(int16_t width, int16_t height, int16_t) {
     Area() = {width, height};
 }
 
-SV_EXPORT int16_t LINES_KEY(int16_t argument) {
+int16_t Key(int16_t argument) {
     int16_t* objectSize = ObjectSize().data();
     int16_t* sizeInc = SizeInc().data();
     const KeyEntry keys[] = {
@@ -127,13 +128,13 @@ SV_EXPORT int16_t LINES_KEY(int16_t argument) {
     return ApplyKey(argument, keys);
 }
 
-SV_EXPORT void LINES_IDLE(int16_t dcWord) {
+void Idle(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
     GrowDueChannels(SizeInc(), stepCounter, [dc](int channel) { GrowChannel(dc, channel); });
 }
 
-SV_EXPORT void LINES_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
+void NoteOn(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
     NoteSlot* const freeSlot = SharedNoteSlots().FreeSlot(channel, note);
     if (freeSlot == nullptr) {
         return;
@@ -175,15 +176,19 @@ SV_EXPORT void LINES_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16
     DrawLine(dc, slot, slot.words[kPenWidth]);
 }
 
-SV_EXPORT void LINES_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
+void NoteOff(int16_t dcWord, int16_t channel, int16_t note) {
     EndNoteObject(dcWord, channel, note, eraseToggle, [](DcHandle dc, const NoteSlot& slot) {
         DrawLine(dc, slot, slot.words[kPenWidth]);
     });
 }
 
-SV_EXPORT void LINES_ALLNOTESOFF(int16_t) {
+void AllNotesOff(int16_t) {
     SharedNoteSlots().ClearActive();
 }
 
 // Random Lines keeps no drawing objects: every pen lives for one line.
-SV_EXPORT void LINES_DEINIT() {}
+void DeInit() {}
+
+}  // namespace sv::random_lines
+
+SV_GENERATOR_EXPORTS(LINES_, sv::random_lines);

@@ -13,8 +13,8 @@
 #include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/DegreeTable.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
-#include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/KeyTable.h"
 #include "platform/draw/Gdi.h"
@@ -128,9 +128,10 @@ SparksState& SparksStateForTests() {
 
 }  // namespace sv
 
-using namespace sv;
+// The SPARKS_* entry points.
+namespace sv::sparks {
 
-SV_EXPORT void SPARKS_INIT() {
+void Init() {
     SharedNoteSlots().ClearActive();
     LoadChannelColors();
     LoadGeneratorParams(kSparks);
@@ -142,19 +143,19 @@ SV_EXPORT void SPARKS_INIT() {
     state.rotationSpeed = kStartRotationSpeed;
 }
 
-SV_EXPORT void SPARKS_ASSIGNCOLORS(int16_t selector) {
+void AssignColors(int16_t selector) {
     AssignChannelColors(selector);
 }
 
 // A new size moves the centre, so every spark in flight is forgotten (the host repaints).
-SV_EXPORT void SPARKS_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
+void DisplaySize(int16_t width, int16_t height, int16_t) {
     Area() = {width, height};
     state.centreX = static_cast<int16_t>(width / 2);
     state.centreY = static_cast<int16_t>(height / 2 - 15);
     ForgetAllSparks();
 }
 
-SV_EXPORT int16_t SPARKS_KEY(int16_t argument) {
+int16_t Key(int16_t argument) {
     int16_t* speed = Speed().data();
     int16_t* objectSize = ObjectSize().data();
     int16_t* sizeInc = SizeInc().data();
@@ -172,7 +173,7 @@ SV_EXPORT int16_t SPARKS_KEY(int16_t argument) {
     return ApplyKey(argument, keys);
 }
 
-SV_EXPORT void SPARKS_IDLE(int16_t dcWord) {
+void Idle(int16_t dcWord) {
     // Only a rotation above 360 wraps; a negative speed lets it fall without limit.
     state.rotation += state.rotationSpeed;
     if (state.rotation > 360.0f) {
@@ -190,7 +191,7 @@ SV_EXPORT void SPARKS_IDLE(int16_t dcWord) {
     }
 }
 
-SV_EXPORT void SPARKS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
+void NoteOn(int16_t dcWord, int16_t channel, int16_t note, int16_t velocity) {
     if (!IsSlotIndex(channel, note)) {
         return;
     }
@@ -214,12 +215,16 @@ SV_EXPORT void SPARKS_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int1
 }
 
 // A spark flies on until it leaves the area.
-SV_EXPORT void SPARKS_NOTEOFF(int16_t, int16_t, int16_t) {}
+void NoteOff(int16_t, int16_t, int16_t) {}
 
-SV_EXPORT void SPARKS_ALLNOTESOFF(int16_t) {
+void AllNotesOff(int16_t) {
     ForgetAllSparks();
 }
 
-SV_EXPORT void SPARKS_DEINIT() {
+void DeInit() {
     brushes.Delete();
 }
+
+}  // namespace sv::sparks
+
+SV_GENERATOR_EXPORTS(SPARKS_, sv::sparks);

@@ -10,8 +10,8 @@
 #include "generators1/Generators1.h"
 #include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
-#include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/KeyTable.h"
 #include "platform/draw/Gdi.h"
@@ -122,9 +122,10 @@ DanceState& DanceStateForTests() {
 
 }  // namespace sv
 
-using namespace sv;
+// The DANCE_* entry points.
+namespace sv::the_dance {
 
-SV_EXPORT void DANCE_INIT() {
+void Init() {
     LoadGeneratorParams(kTheDance);
     LoadChannelColors();
     brushes.Create();
@@ -141,16 +142,16 @@ SV_EXPORT void DANCE_INIT() {
     BuildStepTables(0);
 }
 
-SV_EXPORT void DANCE_ASSIGNCOLORS(int16_t selector) {
+void AssignColors(int16_t selector) {
     AssignChannelColors(selector);
 }
 
-SV_EXPORT void DANCE_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
+void DisplaySize(int16_t width, int16_t height, int16_t) {
     Area() = {width, height};
     LineUp();
 }
 
-SV_EXPORT int16_t DANCE_KEY(int16_t argument) {
+int16_t Key(int16_t argument) {
     int16_t* speed = Speed().data();
     int16_t* objectSize = ObjectSize().data();
     // A new speed reaches a moving dancer at its next note or bounce.
@@ -164,7 +165,7 @@ SV_EXPORT int16_t DANCE_KEY(int16_t argument) {
     return ApplyKey(argument, keys);
 }
 
-SV_EXPORT void DANCE_IDLE(int16_t dcWord) {
+void Idle(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     const DrawingArea area = Area();
     for (int channel = 0; channel < kChannels; ++channel) {
@@ -173,7 +174,7 @@ SV_EXPORT void DANCE_IDLE(int16_t dcWord) {
 }
 
 // The velocity does not matter: the note alone picks the direction.
-SV_EXPORT void DANCE_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
+void NoteOn(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
     if (channel < 0 || channel >= kChannels || note < 0) {
         return;
     }
@@ -202,13 +203,17 @@ SV_EXPORT void DANCE_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16
     }
 }
 
-SV_EXPORT void DANCE_NOTEOFF(int16_t, int16_t, int16_t) {}
+void NoteOff(int16_t, int16_t, int16_t) {}
 
 // Unlike the other generators The Dance keeps its dancers: they stand in line again.
-SV_EXPORT void DANCE_ALLNOTESOFF(int16_t) {
+void AllNotesOff(int16_t) {
     LineUp();
 }
 
-SV_EXPORT void DANCE_DEINIT() {
+void DeInit() {
     brushes.Delete();
 }
+
+}  // namespace sv::the_dance
+
+SV_GENERATOR_EXPORTS(DANCE_, sv::the_dance);

@@ -9,8 +9,8 @@
 
 #include "generators2/Generators2.h"
 #include "generators2/PaletteCycle.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
-#include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
 #include "platform/draw/Gdi.h"
@@ -64,9 +64,10 @@ PaletteCycle& ColorCubePalette() {
 
 }  // namespace sv
 
-using namespace sv;
+// The CYCLE_* entry points.
+namespace sv::color_cube {
 
-SV_EXPORT void CYCLE_INIT() {
+void Init() {
     SeedImageRandom();
     state.noteCount = 0;
     state.threshold = DrawThreshold();
@@ -75,22 +76,22 @@ SV_EXPORT void CYCLE_INIT() {
 }
 
 // The colours are the palette's, not the channels'.
-SV_EXPORT void CYCLE_ASSIGNCOLORS(int16_t) {}
+void AssignColors(int16_t) {}
 
 // A later size change (no device context) keeps the square where it is until the screen is
 // next redrawn.
-SV_EXPORT void CYCLE_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc) {
+void DisplaySize(int16_t width, int16_t height, int16_t dc) {
     if (cycle.DisplaySize(width, height, ToDc(dc))) {
         state.drawn = 0;
     }
 }
 
-SV_EXPORT int16_t CYCLE_KEY(int16_t argument) {
+int16_t Key(int16_t argument) {
     return CycleSpeedKey(argument, CycleSpeed());
 }
 
 // Idle never draws: new factors show from the next palette step.
-SV_EXPORT void CYCLE_IDLE(int16_t) {
+void Idle(int16_t) {
     if (state.noteCount <= state.threshold) {
         return;
     }
@@ -99,7 +100,7 @@ SV_EXPORT void CYCLE_IDLE(int16_t) {
     cycle.Factors() = DrawRenewedFactors();
 }
 
-SV_EXPORT void CYCLE_NOTEON(int16_t dcWord, int16_t channel, int16_t, int16_t) {
+void NoteOn(int16_t dcWord, int16_t channel, int16_t, int16_t) {
     state.noteCount = static_cast<int16_t>(state.noteCount + 1);
     if (state.drawn == 0) {
         // The first note on a clean screen only draws; the band stays where it is.
@@ -113,14 +114,18 @@ SV_EXPORT void CYCLE_NOTEON(int16_t dcWord, int16_t channel, int16_t, int16_t) {
     cycle.StepsForNote(channel, CycleSpeed());
 }
 
-SV_EXPORT void CYCLE_NOTEOFF(int16_t, int16_t, int16_t) {}
+void NoteOff(int16_t, int16_t, int16_t) {}
 
 // The host clears the screen after this; the next note realises the palette again and
 // redraws the square.
-SV_EXPORT void CYCLE_ALLNOTESOFF(int16_t) {
+void AllNotesOff(int16_t) {
     state.drawn = 0;
 }
 
-SV_EXPORT void CYCLE_DEINIT() {
+void DeInit() {
     cycle.Delete();
 }
+
+}  // namespace sv::color_cube
+
+SV_GENERATOR_EXPORTS(CYCLE_, sv::color_cube);

@@ -3,8 +3,9 @@
 //
 // Adding a generator's code: every row is already here, so a generator is one new file,
 // generators2/<Name>.cpp, that
-//   - exports its nine entry points under the row's prefix in upper case (RAIN_INIT ...
-//     RAIN_DEINIT), with the signatures listed in imagelib/ImageExports.h;
+//   - implements its nine entry points as the functions Init ... DeInit of a namespace of
+//     its own and exports them under the row's prefix in upper case with one line,
+//     SV_GENERATOR_EXPORTS(RAIN_, sv::rain) (imagelib/GeneratorExports.h);
 //   - keeps its per-channel parameter arrays in SettingsOf(kRain).values[0..2], in the order
 //     of the row's params (e.g. values[0] is "direction", values[2] "sweep"), and calls
 //     LoadGeneratorParams(kRain) from its Init, which also sets the initialised flag the

@@ -12,8 +12,8 @@
 #include "generators2/TrailDrawing.h"
 #include "generators2/TrailGenerator.h"
 #include "imagelib/ChannelColors.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
-#include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
 #include "imagelib/KeyTable.h"
@@ -46,24 +46,25 @@ TrailGenerator& LaserSpiralsState() {
 
 }  // namespace sv
 
-using namespace sv;
+// The SPIRAL_* entry points.
+namespace sv::laser_spirals {
 
-SV_EXPORT void SPIRAL_INIT() {
+void Init() {
     LoadGeneratorParams(kLaserSpirals);
     spirals.Reset();
     LoadChannelColors();
 }
 
-SV_EXPORT void SPIRAL_ASSIGNCOLORS(int16_t selector) {
+void AssignColors(int16_t selector) {
     AssignChannelColors(selector);
 }
 
-SV_EXPORT void SPIRAL_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
+void DisplaySize(int16_t width, int16_t height, int16_t) {
     Area() = {width, height};
     spirals.Resize(width);
 }
 
-SV_EXPORT int16_t SPIRAL_KEY(int16_t argument) {
+int16_t Key(int16_t argument) {
     int16_t* sweep = Sweep().data();
     int16_t* objectSize = ObjectSize().data();
     int16_t* sizeInc = SizeInc().data();
@@ -79,7 +80,7 @@ SV_EXPORT int16_t SPIRAL_KEY(int16_t argument) {
     return ApplyKey(argument, keys);
 }
 
-SV_EXPORT void SPIRAL_IDLE(int16_t dc) {
+void Idle(int16_t dc) {
     const ChannelValues& sweep = Sweep();
     const ChannelValues& sizeInc = SizeInc();
     spirals.Step(ToDc(dc), [&](int channel, TrailSlot& slot) {
@@ -96,7 +97,7 @@ SV_EXPORT void SPIRAL_IDLE(int16_t dc) {
     });
 }
 
-SV_EXPORT void SPIRAL_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t velocity) {
+void NoteOn(int16_t dc, int16_t channel, int16_t note, int16_t velocity) {
     TrailSlot* slot = spirals.slots.FreeSlot(channel, note);
     if (slot == nullptr) {
         return;
@@ -113,14 +114,18 @@ SV_EXPORT void SPIRAL_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t 
                   TrailPointAt(centre.x, centre.y, radius, angle));
 }
 
-SV_EXPORT void SPIRAL_NOTEOFF(int16_t dc, int16_t channel, int16_t note) {
+void NoteOff(int16_t dc, int16_t channel, int16_t note) {
     spirals.NoteOff(ToDc(dc), channel, note);
 }
 
-SV_EXPORT void SPIRAL_ALLNOTESOFF(int16_t) {
+void AllNotesOff(int16_t) {
     spirals.AllNotesOff();
 }
 
-SV_EXPORT void SPIRAL_DEINIT() {
+void DeInit() {
     spirals.DeInit();
 }
+
+}  // namespace sv::laser_spirals
+
+SV_GENERATOR_EXPORTS(SPIRAL_, sv::laser_spirals);

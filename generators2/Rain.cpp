@@ -11,8 +11,8 @@
 #include "generators2/Raindrop.h"
 #include "imagelib/ChannelBrushes.h"
 #include "imagelib/ChannelColors.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
-#include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
 #include "imagelib/KeyTable.h"
@@ -76,9 +76,10 @@ const std::array<GdiHandle, 16>& RainBrushes() {
 
 }  // namespace sv
 
-using namespace sv;
+// The RAIN_* entry points.
+namespace sv::rain {
 
-SV_EXPORT void RAIN_INIT() {
+void Init() {
     drops.ClearActive();
     LoadChannelColors();
     LoadGeneratorParams(kRain);
@@ -89,15 +90,15 @@ SV_EXPORT void RAIN_INIT() {
     }
 }
 
-SV_EXPORT void RAIN_ASSIGNCOLORS(int16_t selector) {
+void AssignColors(int16_t selector) {
     AssignChannelColors(selector);
 }
 
-SV_EXPORT void RAIN_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
+void DisplaySize(int16_t width, int16_t height, int16_t) {
     Area() = {width, height};
 }
 
-SV_EXPORT int16_t RAIN_KEY(int16_t argument) {
+int16_t Key(int16_t argument) {
     int16_t* direction = Direction().data();
     int16_t* objectSize = ObjectSize().data();
     int16_t* sweep = Sweep().data();
@@ -113,7 +114,7 @@ SV_EXPORT int16_t RAIN_KEY(int16_t argument) {
     return ApplyKey(argument, keys);
 }
 
-SV_EXPORT void RAIN_IDLE(int16_t dcWord) {
+void Idle(int16_t dcWord) {
     const DcHandle dc = ToDc(dcWord);
     SetROP2(dc, R2_XORPEN);
     const DrawingArea area = Area();
@@ -139,7 +140,7 @@ SV_EXPORT void RAIN_IDLE(int16_t dcWord) {
     }
 }
 
-SV_EXPORT void RAIN_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
+void NoteOn(int16_t dcWord, int16_t channel, int16_t note, int16_t) {
     Raindrop* const freeDrop = drops.FreeSlot(channel, note);
     if (freeDrop == nullptr) {
         return;
@@ -160,7 +161,7 @@ SV_EXPORT void RAIN_NOTEON(int16_t dcWord, int16_t channel, int16_t note, int16_
     DrawDrop(dc, drop);
 }
 
-SV_EXPORT void RAIN_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
+void NoteOff(int16_t dcWord, int16_t channel, int16_t note) {
     const Raindrop* const drop = drops.EndLiveSlot(channel, note);
     if (drop != nullptr && eraseToggle[channel] != 0) {
         const DcHandle dc = ToDc(dcWord);
@@ -169,10 +170,14 @@ SV_EXPORT void RAIN_NOTEOFF(int16_t dcWord, int16_t channel, int16_t note) {
     }
 }
 
-SV_EXPORT void RAIN_ALLNOTESOFF(int16_t) {
+void AllNotesOff(int16_t) {
     drops.ClearActive();
 }
 
-SV_EXPORT void RAIN_DEINIT() {
+void DeInit() {
     brushes.Delete();
 }
+
+}  // namespace sv::rain
+
+SV_GENERATOR_EXPORTS(RAIN_, sv::rain);

@@ -12,8 +12,8 @@
 #include "generators2/PaletteCycle.h"
 #include "imagelib/ChannelKeys.h"
 #include "imagelib/DegreeTable.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
-#include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
 #include "platform/draw/Gdi.h"
@@ -150,9 +150,10 @@ PaletteCycle& SpiralCarpetPalette() {
 
 }  // namespace sv
 
-using namespace sv;
+// The CARPET_* entry points.
+namespace sv::spiral_carpet {
 
-SV_EXPORT void CARPET_INIT() {
+void Init() {
     SeedImageRandom();
     state.noteCount = 0;
     state.threshold = kThreshold;
@@ -162,10 +163,10 @@ SV_EXPORT void CARPET_INIT() {
 }
 
 // The colours are the palette's, not the channels'.
-SV_EXPORT void CARPET_ASSIGNCOLORS(int16_t) {}
+void AssignColors(int16_t) {}
 
 // A later size change (no device context) keeps the layout until the next carpet is laid.
-SV_EXPORT void CARPET_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc) {
+void DisplaySize(int16_t width, int16_t height, int16_t dc) {
     if (cycle.DisplaySize(width, height, ToDc(dc))) {
         MakeLayout();
         state.drawn = 0;
@@ -173,7 +174,7 @@ SV_EXPORT void CARPET_DISPLAYSIZE(int16_t width, int16_t height, int16_t dc) {
 }
 
 // The selector matters for the cycle speeds only; the spiral's steps are the same for all.
-SV_EXPORT int16_t CARPET_KEY(int16_t argument) {
+int16_t Key(int16_t argument) {
     const uint8_t code = KeyCode(argument);
     if (code >= 0x74 && code <= 0x79) {
         ChangeSteps(code);
@@ -182,7 +183,7 @@ SV_EXPORT int16_t CARPET_KEY(int16_t argument) {
     return CycleSpeedKey(argument, CycleSpeed());
 }
 
-SV_EXPORT void CARPET_IDLE(int16_t dcWord) {
+void Idle(int16_t dcWord) {
     if (state.noteCount <= state.threshold || state.drawn == 0) {
         return;
     }
@@ -197,7 +198,7 @@ SV_EXPORT void CARPET_IDLE(int16_t dcWord) {
     cycle.Factors() = DrawRenewedFactors();
 }
 
-SV_EXPORT void CARPET_NOTEON(int16_t dcWord, int16_t channel, int16_t, int16_t) {
+void NoteOn(int16_t dcWord, int16_t channel, int16_t, int16_t) {
     const DcHandle dc = ToDc(dcWord);
     if (state.drawn == 0) {
         // The first note on a clean screen only puts the carpet back.
@@ -215,7 +216,7 @@ SV_EXPORT void CARPET_NOTEON(int16_t dcWord, int16_t channel, int16_t, int16_t) 
     cycle.StepsForNote(channel, CycleSpeed());
 }
 
-SV_EXPORT void CARPET_NOTEOFF(int16_t dcWord, int16_t, int16_t) {
+void NoteOff(int16_t dcWord, int16_t, int16_t) {
     if (state.drawn == 0 || Complete()) {
         return;
     }
@@ -225,10 +226,14 @@ SV_EXPORT void CARPET_NOTEOFF(int16_t dcWord, int16_t, int16_t) {
 }
 
 // The host clears the screen after this; the next note start draws the shown dots again.
-SV_EXPORT void CARPET_ALLNOTESOFF(int16_t) {
+void AllNotesOff(int16_t) {
     state.drawn = 0;
 }
 
-SV_EXPORT void CARPET_DEINIT() {
+void DeInit() {
     cycle.Delete();
 }
+
+}  // namespace sv::spiral_carpet
+
+SV_GENERATOR_EXPORTS(CARPET_, sv::spiral_carpet);

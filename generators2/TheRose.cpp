@@ -14,8 +14,8 @@
 #include "generators2/TrailGenerator.h"
 #include "imagelib/ChannelColors.h"
 #include "imagelib/DegreeTable.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
-#include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
 #include "imagelib/KeyTable.h"
@@ -64,24 +64,25 @@ TrailGenerator& TheRoseState() {
 
 }  // namespace sv
 
-using namespace sv;
+// The ROSE_* entry points.
+namespace sv::the_rose {
 
-SV_EXPORT void ROSE_INIT() {
+void Init() {
     LoadGeneratorParams(kTheRose);
     roses.Reset();
     LoadChannelColors();
 }
 
-SV_EXPORT void ROSE_ASSIGNCOLORS(int16_t selector) {
+void AssignColors(int16_t selector) {
     AssignChannelColors(selector);
 }
 
-SV_EXPORT void ROSE_DISPLAYSIZE(int16_t width, int16_t height, int16_t) {
+void DisplaySize(int16_t width, int16_t height, int16_t) {
     Area() = {width, height};
     roses.Resize(width);
 }
 
-SV_EXPORT int16_t ROSE_KEY(int16_t argument) {
+int16_t Key(int16_t argument) {
     int16_t* sweep = Sweep().data();
     int16_t* objectSize = ObjectSize().data();
     int16_t* modify = Modify().data();
@@ -97,7 +98,7 @@ SV_EXPORT int16_t ROSE_KEY(int16_t argument) {
     return ApplyKey(argument, keys);
 }
 
-SV_EXPORT void ROSE_IDLE(int16_t dc) {
+void Idle(int16_t dc) {
     const ChannelValues& sweep = Sweep();
     const ChannelValues& modify = Modify();
     roses.Step(ToDc(dc), [&](int channel, TrailSlot& slot) {
@@ -112,7 +113,7 @@ SV_EXPORT void ROSE_IDLE(int16_t dc) {
     });
 }
 
-SV_EXPORT void ROSE_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t) {
+void NoteOn(int16_t dc, int16_t channel, int16_t note, int16_t) {
     TrailSlot* slot = roses.slots.FreeSlot(channel, note);
     if (slot == nullptr) {
         return;
@@ -130,14 +131,18 @@ SV_EXPORT void ROSE_NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t) {
                 TrailPointAt(centre.x, centre.y, radius, angle));
 }
 
-SV_EXPORT void ROSE_NOTEOFF(int16_t dc, int16_t channel, int16_t note) {
+void NoteOff(int16_t dc, int16_t channel, int16_t note) {
     roses.NoteOff(ToDc(dc), channel, note);
 }
 
-SV_EXPORT void ROSE_ALLNOTESOFF(int16_t) {
+void AllNotesOff(int16_t) {
     roses.AllNotesOff();
 }
 
-SV_EXPORT void ROSE_DEINIT() {
+void DeInit() {
     roses.DeInit();
 }
+
+}  // namespace sv::the_rose
+
+SV_GENERATOR_EXPORTS(ROSE_, sv::the_rose);

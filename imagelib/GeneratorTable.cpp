@@ -15,13 +15,13 @@ GeneratorSettings& SettingsOf(int16_t number) {
 }
 
 ParamDescriptor DescribeParam(const GeneratorInfo& generator, int index) {
-    const ParamSpec& param = generator.params[index];
+    const ParamInfo& param = generator.params[index];
     ParamDescriptor descriptor;
     descriptor.section = generator.section;
     descriptor.label = param.label;
     descriptor.key = param.key;
-    descriptor.spec = param.spec;
-    const ParamRange range = ParseParamSpec(param.spec);
+    descriptor.rangeText = param.rangeText;
+    const ParamRange range = ParseParamRange(param.rangeText);
     descriptor.minimum = range.minimum;
     descriptor.maximum = range.maximum;
     return descriptor;

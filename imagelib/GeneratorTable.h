@@ -16,10 +16,10 @@ namespace sv {
 inline constexpr int kMaxParams = 3;
 
 // A parameter as the table lists it; line step 1 and page step 10 for all.
-struct ParamSpec {
+struct ParamInfo {
     const char* label = nullptr;
     const char* key = nullptr;
-    const char* spec = nullptr;  // "min,max,default"
+    const char* rangeText = nullptr;  // "min,max,default"
 };
 
 // The live state the parameter dialog shares with a generator.
@@ -37,7 +37,7 @@ struct GeneratorInfo {
     const char* section;         // image.ini section of its parameters
     const char* dialogTemplate;  // "PARAMS1_CFG", "PARAMS2_CFG" or "PARAMS3_CFG"
     int16_t paramCount;          // 1..3, the template's number of radio buttons
-    ParamSpec params[kMaxParams];
+    ParamInfo params[kMaxParams];
     GeneratorSettings* settings;
 };
 
@@ -55,7 +55,7 @@ const GeneratorInfo* FindGenerator(int16_t number);
 GeneratorSettings& SettingsOf(int16_t number);
 
 // The descriptor of parameter `index` of `generator`, line step 1, page step 10, its range
-// from the spec and no values.
+// from its range text and no values.
 ParamDescriptor DescribeParam(const GeneratorInfo& generator, int index);
 
 // The generator's Init step: set its initialised flag and load every parameter's 16 values

@@ -112,7 +112,7 @@ intptr_t InitDialog(WindowHandle dialog) {
     for (int p = 0; p < state.count; ++p) {
         ParamDescriptor& param = state.params[p];
         SetDlgItemText(dialog, kFirstParamButtonId + p, param.label);
-        const ParamRange range = ParseParamSpec(param.spec);
+        const ParamRange range = ParseParamRange(param.rangeText);
         param.minimum = range.minimum;
         param.maximum = range.maximum;
         if (state.readFromFile != 0) {
@@ -203,7 +203,7 @@ void SelectParameter(WindowHandle dialog, int p) {
 void ResetToDefaults(WindowHandle dialog) {
     ParamDialogState& state = State();
     for (int p = 0; p < state.count; ++p) {
-        state.params[p].values.fill(ParseParamSpec(state.params[p].spec).defaultValue);
+        state.params[p].values.fill(ParseParamRange(state.params[p].rangeText).defaultValue);
     }
     ShowSelectedParameter(dialog);
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "generators1/SharedNoteSlots.h"
+#include "imagelib/GeneratorExports.h"
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
@@ -32,20 +33,8 @@
 #include "tests/imagelib/ImageTestDirs.h"
 #include "tests/imagelib/PluginLoader.h"
 
-// Declares the nine exports of prefix P (e.g. SVTEST_DECLARE_ENTRY_POINTS(BLOBS_)), for
-// generators whose header does not.
-#define SVTEST_DECLARE_ENTRY_POINTS(P)                                                     \
-    SV_EXPORT void P##INIT();                                                              \
-    SV_EXPORT void P##ASSIGNCOLORS(int16_t selector);                                      \
-    SV_EXPORT void P##DISPLAYSIZE(int16_t width, int16_t height, int16_t dc);              \
-    SV_EXPORT int16_t P##KEY(int16_t argument);                                            \
-    SV_EXPORT void P##IDLE(int16_t dc);                                                    \
-    SV_EXPORT void P##NOTEON(int16_t dc, int16_t channel, int16_t note, int16_t velocity); \
-    SV_EXPORT void P##NOTEOFF(int16_t dc, int16_t channel, int16_t note);                  \
-    SV_EXPORT void P##ALLNOTESOFF(int16_t dc);                                             \
-    SV_EXPORT void P##DEINIT()
-
-// An svtest::EntryPoints value of the nine exports of prefix P.
+// An svtest::EntryPoints value of the nine exports of prefix P. A test whose generator's header
+// does not declare them declares them with SV_DECLARE_GENERATOR_EXPORTS(P), included here.
 #define SVTEST_ENTRY_POINTS(P)                                                            \
     svtest::EntryPoints {                                                                 \
         P##INIT, P##ASSIGNCOLORS, P##DISPLAYSIZE, P##KEY, P##IDLE, P##NOTEON, P##NOTEOFF, \

@@ -19,7 +19,7 @@
 #include "platform/window/Dialogs.h"
 #include "tests/generators/PaletteHarness.h"
 
-SVTEST_DECLARE_ENTRY_POINTS(CYCLE_);
+SV_DECLARE_GENERATOR_EXPORTS(CYCLE_);
 
 namespace {
 

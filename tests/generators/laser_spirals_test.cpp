@@ -15,7 +15,7 @@
 #include "platform/draw/Gdi.h"
 #include "tests/generators/GeneratorHarness.h"
 
-SVTEST_DECLARE_ENTRY_POINTS(SPIRAL_);
+SV_DECLARE_GENERATOR_EXPORTS(SPIRAL_);
 
 namespace {
 

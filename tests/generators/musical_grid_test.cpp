@@ -11,7 +11,7 @@
 #include "platform/draw/Gdi.h"
 #include "tests/generators/GeneratorHarness.h"
 
-SVTEST_DECLARE_ENTRY_POINTS(GRID_);
+SV_DECLARE_GENERATOR_EXPORTS(GRID_);
 
 namespace {
 

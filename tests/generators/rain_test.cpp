@@ -12,7 +12,7 @@
 #include "platform/draw/Gdi.h"
 #include "tests/generators/GeneratorHarness.h"
 
-SVTEST_DECLARE_ENTRY_POINTS(RAIN_);
+SV_DECLARE_GENERATOR_EXPORTS(RAIN_);
 
 namespace {
 

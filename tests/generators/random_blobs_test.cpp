@@ -8,7 +8,7 @@
 #include "generators1/RandomBlobs.h"
 #include "tests/generators/GeneratorHarness.h"
 
-SVTEST_DECLARE_ENTRY_POINTS(BLOBS_);
+SV_DECLARE_GENERATOR_EXPORTS(BLOBS_);
 
 namespace {
 

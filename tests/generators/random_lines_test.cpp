@@ -9,7 +9,7 @@
 #include "generators1/RandomLines.h"
 #include "tests/generators/GeneratorHarness.h"
 
-SVTEST_DECLARE_ENTRY_POINTS(LINES_);
+SV_DECLARE_GENERATOR_EXPORTS(LINES_);
 
 namespace {
 

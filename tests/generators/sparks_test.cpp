@@ -10,7 +10,7 @@
 #include "imagelib/DegreeTable.h"
 #include "tests/generators/GeneratorHarness.h"
 
-SVTEST_DECLARE_ENTRY_POINTS(SPARKS_);
+SV_DECLARE_GENERATOR_EXPORTS(SPARKS_);
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/window/Dialogs.h"
 #include "tests/generators/PaletteHarness.h"
 
-SVTEST_DECLARE_ENTRY_POINTS(CARPET_);
+SV_DECLARE_GENERATOR_EXPORTS(CARPET_);
 
 namespace {
 

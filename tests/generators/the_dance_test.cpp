@@ -10,7 +10,7 @@
 #include "imagelib/ChannelColors.h"
 #include "tests/generators/GeneratorHarness.h"
 
-SVTEST_DECLARE_ENTRY_POINTS(DANCE_);
+SV_DECLARE_GENERATOR_EXPORTS(DANCE_);
 
 namespace {
 

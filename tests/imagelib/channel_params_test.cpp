@@ -26,12 +26,12 @@ class ChannelParamsTest : public ::testing::Test {
     svtest::ImageTestDirs dirs_;
 };
 
-TEST_F(ChannelParamsTest, SpecTextsGiveRangeAndDefault) {
-    const sv::ParamRange grid = sv::ParseParamSpec("-30,30,0");
+TEST_F(ChannelParamsTest, RangeTextsGiveRangeAndDefault) {
+    const sv::ParamRange grid = sv::ParseParamRange("-30,30,0");
     EXPECT_EQ(grid.minimum, -30);
     EXPECT_EQ(grid.maximum, 30);
     EXPECT_EQ(grid.defaultValue, 0);
-    const sv::ParamRange spirals = sv::ParseParamSpec("-30,30,-1");
+    const sv::ParamRange spirals = sv::ParseParamRange("-30,30,-1");
     EXPECT_EQ(spirals.defaultValue, -1);
 
     const sv::ParamDescriptor speed = Param(sv::kSparks, 0);
@@ -103,7 +103,7 @@ TEST_F(ChannelParamsTest, TableOfSvImg1) {
         const char* section;
         const char* dialogTemplate;
         int count;
-        const char* firstSpec;
+        const char* firstRangeText;
         const char* lastKey;
     };
     const Row rows[] = {
@@ -122,7 +122,7 @@ TEST_F(ChannelParamsTest, TableOfSvImg1) {
         EXPECT_STREQ(g.section, row.section);
         EXPECT_STREQ(g.dialogTemplate, row.dialogTemplate);
         EXPECT_EQ(g.paramCount, row.count);
-        EXPECT_STREQ(g.params[0].spec, row.firstSpec);
+        EXPECT_STREQ(g.params[0].rangeText, row.firstRangeText);
         EXPECT_STREQ(g.params[row.count - 1].key, row.lastKey);
     }
     EXPECT_EQ(sv::FindGenerator(0), nullptr);
