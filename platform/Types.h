@@ -11,7 +11,7 @@ namespace sv {
 
 using WindowHandle = uint16_t;   // a top-level window, dialog or dialog control
 using DcHandle = uint16_t;       // a device context
-using GdiHandle = uint16_t;      // a pen, brush or palette (stock objects included)
+using GdiHandle = uint16_t;      // a pen, brush, font or palette (stock objects included)
 using LibraryHandle = uint16_t;  // a loaded plug-in
 
 // One message of the window model: an id and two parameters. Posted messages are queued and

@@ -1,5 +1,5 @@
-// The drawing layer: device contexts, pens, brushes, palettes and the shapes the generators
-// draw, rasterised by our own span rasteriser into a 32-bit framebuffer.
+// The drawing layer: device contexts, pens, brushes, fonts, palettes, text and the shapes the
+// generators draw, rasterised by our own span rasteriser into a 32-bit framebuffer.
 //
 // Plain C++, no GUI toolkit: the generators and their tests use it without a display.
 // All functions are called from the user-interface thread only.
@@ -45,11 +45,21 @@
 // - FillRect and FrameRect take the Rect as it is: an empty or inverted Rect draws nothing.
 //   FrameRect draws the one-pixel border ring inside the Rect.
 // - Pen styles other than PS_NULL draw solid.
+//
+// Text. TextOut draws a string's text cell: its top-left corner is the given point, its width
+// the string's advance and its height the font's cell height (ascent + descent). Glyph pixels
+// take the text colour; with OPAQUE the rest of the cell takes the background colour, with
+// TRANSPARENT it is left alone. Under R2_XORPEN both are exclusive-or'ed in, each pixel once
+// (a glyph pixel that overhangs the cell included), so drawing the same text twice restores
+// the picture. The glyphs come from the installed GlyphSource (GlyphSource.h); without one no
+// text is drawn.
 
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Export.h"
@@ -96,6 +106,7 @@ inline constexpr int HOLLOW_BRUSH = NULL_BRUSH;
 inline constexpr int WHITE_PEN = 6;
 inline constexpr int BLACK_PEN = 7;
 inline constexpr int NULL_PEN = 8;
+inline constexpr int SYSTEM_FONT = 13;
 inline constexpr int DEFAULT_PALETTE = 15;
 
 // Pen styles (CreatePen).
@@ -109,6 +120,18 @@ inline constexpr int RASTERCAPS = 38;
 inline constexpr int SIZEPALETTE = 104;
 inline constexpr int RC_PALETTE = 0x0100;
 
+// Font weights (FontDescription::weight); the glyph source treats FW_DONTCARE as FW_NORMAL.
+inline constexpr int FW_DONTCARE = 0;
+inline constexpr int FW_NORMAL = 400;
+inline constexpr int FW_BOLD = 700;
+
+// Background modes (SetBkMode).
+inline constexpr int TRANSPARENT = 1;
+inline constexpr int OPAQUE = 2;
+
+// What SetTextColor and SetBkColor return for an unknown device context.
+inline constexpr Colour CLR_INVALID = 0xFFFFFFFFu;
+
 // Palette entry flags.
 inline constexpr uint8_t PC_RESERVED = 0x01;
 
@@ -117,6 +140,24 @@ struct PaletteEntry {
     uint8_t green = 0;
     uint8_t blue = 0;
     uint8_t flags = 0;
+};
+
+// A font as CreateFont takes it. The glyph source picks the nearest face it has.
+struct FontDescription {
+    // > 0: the cell height (ascent + descent) in pixels; the largest size whose cell fits is
+    // used. < 0: the character height (the em size) in pixels. 0: 16 pixels of cell height.
+    int height = 0;
+    int weight = FW_NORMAL;  // 100..900; FW_DONTCARE counts as FW_NORMAL
+    bool italic = false;
+    std::string face;  // a family name such as "Courier New"; empty: the source's default
+    friend bool operator==(const FontDescription&, const FontDescription&) = default;
+};
+
+// The width and height of a string's text cell, in pixels.
+struct TextSize {
+    int32_t width = 0;
+    int32_t height = 0;
+    friend bool operator==(const TextSize&, const TextSize&) = default;
 };
 
 // The pixels a device context draws on. Owned by whoever creates it (a window, a test, the
@@ -159,8 +200,9 @@ SV_PLATFORM_API uint32_t DisplayedPixel(const Framebuffer& source, uint32_t pixe
 
 // --- device contexts -------------------------------------------------------------------
 
-// A device context on `surface`, with the defaults: black pen, white brush, default palette,
-// R2_COPYPEN, current position (0, 0). `paletteDevice` says whether GetDeviceCaps reports
+// A device context on `surface`, with the defaults: black pen, white brush, system font,
+// default palette, R2_COPYPEN, current position (0, 0), black text on an OPAQUE white
+// background. `paletteDevice` says whether GetDeviceCaps reports
 // RC_PALETTE (and SIZEPALETTE 256); it changes nothing else: palette-index pixels are always
 // shown through the realised palette. Device contexts have their own table of handles
 // 1..32767. Returns 0 when the table is full or `surface` is nullptr.
@@ -187,7 +229,8 @@ SV_PLATFORM_API int GetROP2(DcHandle dc);
 
 // A stock object's handle, or 0 for an unknown `which`. DEFAULT_PALETTE holds the 16 colours
 // of the classic colour display, entry 0 black. Stock pens are one pixel wide; LTGRAY, GRAY
-// and DKGRAY brushes are 192, 128 and 64 grey.
+// and DKGRAY brushes are 192, 128 and 64 grey. SYSTEM_FONT is the glyph source's default face,
+// bold, 16 pixels of cell height.
 SV_PLATFORM_API GdiHandle GetStockObject(int which);
 // Returns 0 when the handle table is full. Any width is accepted, 0 and negative included.
 SV_PLATFORM_API GdiHandle CreatePen(int style, int width, Colour colour);
@@ -196,12 +239,15 @@ SV_PLATFORM_API GdiHandle CreateSolidBrush(Colour colour);
 // `entries` is nullptr with a count.
 SV_PLATFORM_API GdiHandle CreatePalette(uint16_t version, const PaletteEntry* entries,
                                         uint16_t count);
+// A font (selectable with SelectObject, deleted with DeleteObject). Creating one needs no glyph
+// source; the description is kept as given. Returns 0 when the table is full.
+SV_PLATFORM_API GdiHandle CreateFont(const FontDescription& font);
 // Deleting a stock object, an unknown handle or 0 does nothing and returns false. Deleting an
 // object that is still selected into a device context is allowed; the context then falls back
 // to the stock default of that kind.
 SV_PLATFORM_API bool DeleteObject(GdiHandle object);
 
-// Selects a pen or brush; returns the previously selected one of that kind, or 0 (changing
+// Selects a pen, brush or font; returns the previously selected one of that kind, or 0 (changing
 // nothing) for an unknown device context or object, or a palette.
 SV_PLATFORM_API GdiHandle SelectObject(DcHandle dc, GdiHandle object);
 // Returns the previously selected palette, or 0 (changing nothing) when `palette` is not one.
@@ -239,17 +285,40 @@ SV_PLATFORM_API bool Ellipse(DcHandle dc, int left, int top, int right, int bott
 SV_PLATFORM_API int FillRect(DcHandle dc, const Rect& rect, GdiHandle brush);
 SV_PLATFORM_API int FrameRect(DcHandle dc, const Rect& rect, GdiHandle brush);
 
+// --- text ------------------------------------------------------------------------------
+
+// The colours text is drawn in (RGB or PALETTEINDEX, like pens and brushes). Return the
+// previous colour, or CLR_INVALID (changing nothing) for an unknown device context.
+SV_PLATFORM_API Colour SetTextColor(DcHandle dc, Colour colour);
+SV_PLATFORM_API Colour SetBkColor(DcHandle dc, Colour colour);
+// OPAQUE or TRANSPARENT. Returns the previous mode, or 0 (changing nothing) for an unknown
+// device context or another mode.
+SV_PLATFORM_API int SetBkMode(DcHandle dc, int mode);
+
+// Draws `text` (UTF-8) in the selected font with its text cell's top-left corner at (x, y),
+// clipped to the framebuffer. The recorder sees the call first. Returns false for an unknown
+// device context, and when no glyph source is installed (then nothing is drawn; the first
+// such call says so on standard error).
+SV_PLATFORM_API bool TextOut(DcHandle dc, int x, int y, std::string_view text);
+// The size of the text cell TextOut would draw (width 0 for empty text); 0 x 0 for an
+// unknown device context or without a glyph source.
+SV_PLATFORM_API TextSize GetTextExtent(DcHandle dc, std::string_view text);
+
 // --- recording (tests) -----------------------------------------------------------------
 
 // One drawing call as a recorder sees it.
 struct DrawCall {
-    enum class Kind { LineTo, Polyline, Rectangle, Ellipse, FillRect, FrameRect };
+    enum class Kind { LineTo, Polyline, Rectangle, Ellipse, FillRect, FrameRect, TextOut };
     Kind kind;
-    std::vector<Point> points;  // LineTo: from, to; Polyline: all points; others: two corners
-                                // as given (not normalised)
+    std::vector<Point> points;  // LineTo: from, to; Polyline: all points; TextOut: the cell's
+                                // top-left; others: two corners as given (not normalised)
     int rop;
     GdiHandle pen;    // selected pen (LineTo, Polyline, Rectangle, Ellipse)
     GdiHandle brush;  // selected brush, or the brush argument of FillRect / FrameRect
+    // TextOut only: the text, the selected font and the text colour.
+    std::string text;
+    GdiHandle font = 0;
+    Colour textColour = 0;
 };
 
 class DrawRecorder {
@@ -262,14 +331,16 @@ class DrawRecorder {
 // rasterised. The recorder is not owned.
 SV_PLATFORM_API void SetDrawRecorder(DcHandle dc, DrawRecorder* recorder);
 
-// Object introspection for tests: the colour and width of a pen, the colour of a brush.
+// Object introspection for tests: the colour and width of a pen, the colour of a brush, the
+// description of a font.
 struct ObjectInfo {
-    enum class Kind { None, Pen, Brush, Palette } kind = Kind::None;
+    enum class Kind { None, Pen, Brush, Palette, Font } kind = Kind::None;
     bool stock = false;
     int style = PS_SOLID;
     int width = 0;
     Colour colour = 0;
-    bool hollow = false;  // NULL_BRUSH, NULL_PEN, PS_NULL
+    bool hollow = false;   // NULL_BRUSH, NULL_PEN, PS_NULL
+    FontDescription font;  // fonts only
 };
 SV_PLATFORM_API ObjectInfo DescribeObject(GdiHandle object);
 // Number of live (created and not deleted) non-stock objects: lets tests find leaks.

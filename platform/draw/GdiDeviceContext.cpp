@@ -84,10 +84,21 @@ void ReplaceDeletedSelection(GdiHandle object, ObjectInfo::Kind kind) {
             dc.pen = StockHandle(BLACK_PEN);
         } else if (kind == ObjectInfo::Kind::Brush && dc.brush == object) {
             dc.brush = StockHandle(WHITE_BRUSH);
+        } else if (kind == ObjectInfo::Kind::Font && dc.font == object) {
+            dc.font = StockHandle(SYSTEM_FONT);
         } else if (kind == ObjectInfo::Kind::Palette && dc.palette == object) {
             dc.palette = StockHandle(DEFAULT_PALETTE);
         }
     });
+}
+
+DeviceContext* ReportToRecorder(DcHandle dc, const DrawCall& call) {
+    DeviceContext* context = FindDc(dc);
+    if (context == nullptr || context->recorder == nullptr) {
+        return context;
+    }
+    context->recorder->OnDraw(dc, call);
+    return FindDc(dc);
 }
 
 }  // namespace gdi
@@ -101,6 +112,7 @@ DcHandle CreateSurfaceDC(Framebuffer* surface, bool paletteDevice) {
     dc.paletteDevice = paletteDevice;
     dc.pen = gdi::StockHandle(BLACK_PEN);
     dc.brush = gdi::StockHandle(WHITE_BRUSH);
+    dc.font = gdi::StockHandle(SYSTEM_FONT);
     dc.palette = gdi::StockHandle(DEFAULT_PALETTE);
     return gdi::Table().Add(dc);
 }
@@ -159,6 +171,8 @@ GdiHandle SelectObject(DcHandle dc, GdiHandle object) {
         slot = &context->pen;
     } else if (selected->kind == ObjectInfo::Kind::Brush) {
         slot = &context->brush;
+    } else if (selected->kind == ObjectInfo::Kind::Font) {
+        slot = &context->font;
     } else {
         return 0;  // palettes go through SelectPalette
     }

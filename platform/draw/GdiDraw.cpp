@@ -44,8 +44,8 @@ raster::Surface SurfaceFor(const DeviceContext& dc) {
     return {dc.surface->Pixels(), dc.surface->Width(), dc.surface->Height()};
 }
 
-// Reports the call to the context's recorder, if any. The recorder may call back into the
-// drawing layer, so the context is looked up again afterwards; nullptr when it is gone.
+// Reports the call to the context's recorder, if any; the context afterwards, or nullptr when
+// the recorder deleted it.
 DeviceContext* Record(DcHandle handle, DrawCall::Kind kind, std::vector<Point> points,
                       GdiHandle brushArgument = 0) {
     DeviceContext* dc = gdi::FindDc(handle);
@@ -54,10 +54,13 @@ DeviceContext* Record(DcHandle handle, DrawCall::Kind kind, std::vector<Point> p
     }
     const bool usesSelection =
         kind != DrawCall::Kind::FillRect && kind != DrawCall::Kind::FrameRect;
-    DrawCall call{kind, std::move(points), dc->rop, usesSelection ? dc->pen : GdiHandle{0},
-                  usesSelection ? dc->brush : brushArgument};
-    dc->recorder->OnDraw(handle, call);
-    return gdi::FindDc(handle);
+    DrawCall call;
+    call.kind = kind;
+    call.points = std::move(points);
+    call.rop = dc->rop;
+    call.pen = usesSelection ? dc->pen : GdiHandle{0};
+    call.brush = usesSelection ? dc->brush : brushArgument;
+    return gdi::ReportToRecorder(handle, call);
 }
 
 raster::Box BoxOf(int left, int top, int right, int bottom) {

@@ -1,4 +1,5 @@
-// The object table: stock objects, pens, brushes and the bookkeeping shared with palettes.
+// The object table: stock objects, pens, brushes and the bookkeeping shared with fonts and
+// palettes.
 #include "platform/draw/GdiObjectTable.h"
 
 #include <utility>
@@ -45,6 +46,10 @@ class ObjectTable {
         nullPen.style = PS_NULL;
         nullPen.hollow = true;
         PutStock(NULL_PEN, nullPen);
+        GdiObject systemFont;
+        systemFont.kind = Kind::Font;
+        systemFont.font = SystemFontDescription();
+        PutStock(SYSTEM_FONT, systemFont);
         GdiObject palette;
         palette.kind = Kind::Palette;
         palette.entries = DefaultPaletteEntries();
@@ -80,7 +85,7 @@ class ObjectTable {
             return Kind::None;
         }
         const Kind kind = object->kind;
-        *object = GdiObject{};  // frees a palette's entries now, not at reuse
+        *object = GdiObject{};  // frees a palette's entries (a font's face) now, not at reuse
         pool_.Release(handle);
         --liveCount_;
         return kind;
@@ -108,6 +113,13 @@ ObjectTable& Table() {
 
 }  // namespace
 
+FontDescription SystemFontDescription() {
+    FontDescription font;
+    font.height = 16;
+    font.weight = FW_BOLD;
+    return font;
+}
+
 GdiObject* FindObject(GdiHandle handle) {
     return Table().Find(handle);
 }
@@ -124,7 +136,8 @@ GdiHandle AddObject(GdiObject object) {
 }  // namespace gdi
 
 GdiHandle GetStockObject(int which) {
-    const bool known = (which >= WHITE_BRUSH && which <= NULL_PEN) || which == DEFAULT_PALETTE;
+    const bool known = (which >= WHITE_BRUSH && which <= NULL_PEN) || which == SYSTEM_FONT ||
+                       which == DEFAULT_PALETTE;
     return known ? gdi::StockHandle(which) : 0;
 }
 
@@ -166,6 +179,7 @@ ObjectInfo DescribeObject(GdiHandle handle) {
     info.width = object->width;
     info.colour = object->colour;
     info.hollow = object->hollow;
+    info.font = object->font;
     return info;
 }
 

@@ -1,4 +1,4 @@
-// The process-wide table of pens, brushes and palettes behind the GdiHandle values of Gdi.h.
+// The process-wide table of pens, brushes, fonts and palettes behind the GdiHandle values of Gdi.h.
 // Internal to libsv_platform.so; user-interface thread only.
 #pragma once
 
@@ -28,6 +28,7 @@ struct GdiObject {
     Colour colour = 0;
     bool hollow = false;
     std::vector<PaletteEntry> entries;  // palettes only
+    FontDescription font;               // fonts only
 };
 
 // The live object `handle` names (of `kind`, when given), or nullptr. The pointer is valid
@@ -37,6 +38,9 @@ GdiObject* FindObject(GdiHandle handle, ObjectInfo::Kind kind);
 
 // Stores a new (non-stock) object; returns its handle, or 0 when the table is full.
 GdiHandle AddObject(GdiObject object);
+
+// The description of the SYSTEM_FONT stock object.
+FontDescription SystemFontDescription();
 
 // The entries of DEFAULT_PALETTE.
 std::vector<PaletteEntry> DefaultPaletteEntries();

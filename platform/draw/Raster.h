@@ -50,4 +50,19 @@ void DrawRectangle(const Surface& surface, const Paint* pen, int penWidth, const
 void DrawEllipse(const Surface& surface, const Paint* pen, int penWidth, const Paint* brush,
                  Box box);
 
+// A glyph mask placed on the surface: `width` x `height` bytes row by row, its top-left pixel
+// at (left, top); a non-zero byte marks a glyph pixel.
+struct GlyphMask {
+    int64_t left = 0;
+    int64_t top = 0;
+    int width = 0;
+    int height = 0;
+    const uint8_t* bits = nullptr;
+};
+
+// Text: the glyph pixels of `mask` in `text`, and, when `background` is given, every other
+// pixel of `cell` (normalised: an empty cell has none) in it. Each pixel once, clipped.
+void DrawGlyphs(const Surface& surface, const Paint& text, const Paint* background, Box cell,
+                const GlyphMask& mask);
+
 }  // namespace sv::raster

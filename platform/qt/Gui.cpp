@@ -16,6 +16,7 @@
 #include "platform/qt/HelpWindow.h"
 #include "platform/qt/KeyTracker.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtGlyphSource.h"
 #include "platform/qt/WindowPresenter.h"
 #include "platform/window/GuiServices.h"
 #include "platform/window/LoopWait.h"
@@ -134,6 +135,7 @@ class QtGuiServices final : public GuiServices {
 
 SvApplication* application = nullptr;
 QtGuiServices* services = nullptr;
+QtGlyphSource* glyphSource = nullptr;
 
 // A presenter for a top-level window, known to the services until it goes.
 WindowBackend* CreatePresenter(WindowHandle handle) {
@@ -227,6 +229,8 @@ bool StartGui(int& argc, char** argv) {
     detail::AttachPresenters();
     detail::SetGui(detail::services);
     detail::InstallDialogServices(&qtdialogs::QtDialogServices());
+    detail::glyphSource = new detail::QtGlyphSource();
+    InstallGlyphSource(detail::glyphSource);
     return true;
 }
 
@@ -249,6 +253,9 @@ void StopGui() {
         return;
     }
     detail::CloseHelpWindow();
+    InstallGlyphSource(nullptr);
+    delete detail::glyphSource;
+    detail::glyphSource = nullptr;
     detail::InstallDialogServices(nullptr);
     detail::SetGui(nullptr);
     detail::SetTopLevelBackendFactory(nullptr);
