@@ -12,6 +12,13 @@ namespace {
 
 constexpr char kSequencerDevice[] = "/dev/snd/seq";
 
+// A port of another client that takes our output.
+struct AlsaPortInfo {
+    int client = 0;
+    int port = 0;
+    MidiOutCaps caps;
+};
+
 void DropAlsaError(const char* file, int line, const char* function, int error, const char* fmt,
                    ...) {}
 
@@ -140,8 +147,7 @@ class AlsaDevice final : public MidiDevice {
     snd_midi_event_t* encoder_ = nullptr;
 };
 
-}  // namespace
-
+// In client and port order; empty (and silent) when there is no sequencer.
 std::vector<AlsaPortInfo> EnumerateAlsaOutputPorts() {
     std::vector<AlsaPortInfo> ports;
     snd_seq_t* sequencer = OpenSequencer();
@@ -179,8 +185,17 @@ std::vector<AlsaPortInfo> EnumerateAlsaOutputPorts() {
     return ports;
 }
 
-std::unique_ptr<MidiDevice> CreateAlsaDevice(const AlsaPortInfo& port) {
-    return std::make_unique<AlsaDevice>(port);
+}  // namespace
+
+std::vector<MidiOutDeviceEntry> EnumerateAlsaDevices() {
+    std::vector<MidiOutDeviceEntry> devices;
+    for (const AlsaPortInfo& port : EnumerateAlsaOutputPorts()) {
+        devices.push_back(
+            {port.caps,
+             "ALSA sequencer port " + std::to_string(port.client) + ":" + std::to_string(port.port),
+             [port] { return std::make_unique<AlsaDevice>(port); }});
+    }
+    return devices;
 }
 
 }  // namespace sv

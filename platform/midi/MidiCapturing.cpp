@@ -51,8 +51,6 @@ class CapturingDevice final : public MidiDevice {
     CapturingMidiDevice& capture_;
 };
 
-}  // namespace
-
 MidiOutCaps CapturingCaps() {
     MidiOutCaps caps;
     caps.productName = "Capturing MIDI device";
@@ -60,8 +58,30 @@ MidiOutCaps CapturingCaps() {
     return caps;
 }
 
-std::unique_ptr<MidiDevice> CreateCapturingDevice(CapturingMidiDevice& capture) {
-    return std::make_unique<CapturingDevice>(capture);
+// The one recorder every capturing device reports to; Install() empties it.
+CapturingMidiDevice& Recorder() {
+    static CapturingMidiDevice& capture = *new CapturingMidiDevice;
+    return capture;
+}
+
+}  // namespace
+
+std::vector<MidiOutDeviceEntry> EnumerateCapturingDevices() {
+    return {{CapturingCaps(), "capturing device",
+             [] { return std::make_unique<CapturingDevice>(Recorder()); }}};
+}
+
+CapturingMidiDevice& CapturingMidiDevice::Install() {
+    CapturingMidiDevice& capture = Recorder();
+    {
+        std::lock_guard lock(capture.mutex_);
+        capture.calls_.clear();
+        capture.failOpen_ = false;
+        capture.refuseLong_ = false;
+        capture.sounding_ = {};
+    }
+    UseMidiBackends({"capture"});
+    return capture;
 }
 
 std::vector<CapturedMidi> CapturingMidiDevice::Calls() const {

@@ -1,11 +1,17 @@
-// Inside the platform layer: the small interface every MIDI output backend implements, and
-// the factories and enumerations of the backends (built-in synthesizer, ALSA sequencer ports,
-// capturing device, null device). MidiOut.cpp turns these into the midiOut* operations.
+// Inside the platform layer: the small interface every MIDI output backend implements, the
+// devices a backend offers, and the backend table that the midiOut* operations number their
+// devices from.
+//
+// A backend is one row of the table: a name and a function listing the devices it offers
+// now, each with its capabilities, where it is, and how to open it. Adding a kind of output
+// (another synthesizer, an audio renderer) is adding a row; nothing else switches on kinds.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/midi/MidiOut.h"
@@ -33,25 +39,30 @@ class MidiDevice {
 // Number of bytes of a short message with this status byte (1..3); 0 for a data byte.
 int ShortMessageLength(uint8_t status);
 
-// The built-in FluidSynth synthesizer.
-MidiOutCaps SynthesizerCaps();
-std::string SynthesizerLocation();
-std::unique_ptr<MidiDevice> CreateSynthesizerDevice();
-
-// ALSA sequencer ports that accept output, in client and port order; empty (and silent) when
-// there is no sequencer.
-struct AlsaPortInfo {
-    int client = 0;
-    int port = 0;
+// One device a backend offers. `create` makes an unopened MidiDevice for it (null when the
+// device cannot be made); it may be called any number of times, from any thread.
+struct MidiOutDeviceEntry {
     MidiOutCaps caps;
+    std::string location;  // for listings, e.g. "ALSA sequencer port 128:0"
+    std::function<std::unique_ptr<MidiDevice>()> create;
 };
-std::vector<AlsaPortInfo> EnumerateAlsaOutputPorts();
-std::unique_ptr<MidiDevice> CreateAlsaDevice(const AlsaPortInfo& port);
 
-// Test and offline backends.
-MidiOutCaps CapturingCaps();
-std::unique_ptr<MidiDevice> CreateCapturingDevice(CapturingMidiDevice& capture);
-MidiOutCaps NullCaps();
-std::unique_ptr<MidiDevice> CreateNullDevice();
+// A row of the backend table. `enumerate` lists the devices the backend offers now, in its
+// own order; it runs at every enumeration and open, and returns an empty list without a word
+// when what the backend needs (a sequencer, a sound server) is absent.
+struct MidiOutBackend {
+    std::string_view name;
+    std::vector<MidiOutDeviceEntry> (*enumerate)();
+};
+
+// The rows, each defined next to its devices.
+std::vector<MidiOutDeviceEntry> EnumerateSynthesizerDevices();  // "synth": one device
+std::vector<MidiOutDeviceEntry> EnumerateAlsaDevices();         // "alsa": output ports
+std::vector<MidiOutDeviceEntry> EnumerateCapturingDevices();    // "capture": one device
+std::vector<MidiOutDeviceEntry> EnumerateNullDevices();         // "null": one device
+
+// The devices of the active backends (UseMidiBackends), numbered as callers see them: the
+// backends in their selected order, each one's devices in its own order.
+std::vector<MidiOutDeviceEntry> ActiveMidiOutDevices();
 
 }  // namespace sv

@@ -16,8 +16,6 @@ class NullDevice final : public MidiDevice {
     uint16_t Close() override { return MMSYSERR_NOERROR; }
 };
 
-}  // namespace
-
 MidiOutCaps NullCaps() {
     MidiOutCaps caps;
     caps.productName = "Null MIDI device";
@@ -25,8 +23,10 @@ MidiOutCaps NullCaps() {
     return caps;
 }
 
-std::unique_ptr<MidiDevice> CreateNullDevice() {
-    return std::make_unique<NullDevice>();
+}  // namespace
+
+std::vector<MidiOutDeviceEntry> EnumerateNullDevices() {
+    return {{NullCaps(), "null device", [] { return std::make_unique<NullDevice>(); }}};
 }
 
 }  // namespace sv

@@ -1,5 +1,5 @@
-// The midiOut* operations over the device table: which backends exist (the system's, the
-// capturing one or the null one), open handles, and the lock that keeps each message whole.
+// The midiOut* operations over the devices of the active backends (MidiBackends.cpp): device
+// numbers, open handles, and the lock that keeps each message whole.
 //
 // The open, close and done notifications (MM_MOM_*) are not posted to the window given to
 // midiOutOpen: nothing in the program acts on them, and long messages complete before
@@ -19,63 +19,21 @@ struct MidiOutPort {
 
 namespace {
 
-enum class TableKind { System, Capturing, Null };
-
-struct DeviceEntry {
-    MidiOutCaps caps;
-    std::string location;
-    std::function<std::unique_ptr<MidiDevice>()> create;
-};
-
-struct DeviceTable {
+// Open handles. A handle is looked up here before use, so a closed or foreign handle is
+// answered with MMSYSERR_INVALHANDLE instead of touching freed memory.
+struct OpenPorts {
     std::mutex mutex;
-    TableKind kind = TableKind::System;
-    CapturingMidiDevice* capture = nullptr;
-    // Open handles. A handle is looked up here before use, so a closed or foreign handle is
-    // answered with MMSYSERR_INVALHANDLE instead of touching freed memory.
-    std::map<MidiOutPort*, std::shared_ptr<MidiOutPort>> open;
+    std::map<MidiOutPort*, std::shared_ptr<MidiOutPort>> ports;
 };
 
 // Never destroyed, like the synthesizer: a timer callback may still send during exit.
-DeviceTable& Table() {
-    static DeviceTable& table = *new DeviceTable;
-    return table;
+OpenPorts& OpenHandles() {
+    static OpenPorts& open = *new OpenPorts;
+    return open;
 }
 
 bool IsMapper(int64_t deviceId) {
     return deviceId == -1 || deviceId == MIDI_MAPPER;
-}
-
-std::vector<DeviceEntry> ListDevices() {
-    DeviceTable& table = Table();
-    TableKind kind;
-    CapturingMidiDevice* capture;
-    {
-        std::lock_guard lock(table.mutex);
-        kind = table.kind;
-        capture = table.capture;
-    }
-    std::vector<DeviceEntry> devices;
-    switch (kind) {
-        case TableKind::Capturing:
-            devices.push_back({CapturingCaps(), "capturing device",
-                               [capture] { return CreateCapturingDevice(*capture); }});
-            break;
-        case TableKind::Null:
-            devices.push_back({NullCaps(), "null device", [] { return CreateNullDevice(); }});
-            break;
-        case TableKind::System:
-            devices.push_back({SynthesizerCaps(), SynthesizerLocation(),
-                               [] { return CreateSynthesizerDevice(); }});
-            for (const AlsaPortInfo& port : EnumerateAlsaOutputPorts()) {
-                devices.push_back({port.caps,
-                                   "ALSA sequencer port " + std::to_string(port.client) + ":" +
-                                       std::to_string(port.port),
-                                   [port] { return CreateAlsaDevice(port); }});
-            }
-            break;
-    }
-    return devices;
 }
 
 MidiOutCaps MapperCaps() {
@@ -86,10 +44,10 @@ MidiOutCaps MapperCaps() {
 }
 
 std::shared_ptr<MidiOutPort> FindPort(MidiOutHandle handle) {
-    DeviceTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    auto found = table.open.find(handle);
-    return found == table.open.end() ? nullptr : found->second;
+    OpenPorts& open = OpenHandles();
+    std::lock_guard lock(open.mutex);
+    auto found = open.ports.find(handle);
+    return found == open.ports.end() ? nullptr : found->second;
 }
 
 // Runs `action` on the handle's device under the handle's lock.
@@ -103,13 +61,6 @@ uint16_t WithDevice(MidiOutHandle handle, const std::function<uint16_t(MidiDevic
         return MMSYSERR_INVALHANDLE;  // closed while we waited for the lock
     }
     return action(*port->device);
-}
-
-void SwitchTable(TableKind kind, CapturingMidiDevice* capture) {
-    DeviceTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    table.kind = kind;
-    table.capture = capture;
 }
 
 }  // namespace
@@ -134,7 +85,7 @@ int ShortMessageLength(uint8_t status) {
 }
 
 uint16_t midiOutGetNumDevs() {
-    return static_cast<uint16_t>(ListDevices().size());
+    return static_cast<uint16_t>(ActiveMidiOutDevices().size());
 }
 
 uint16_t midiOutGetDevCaps(int32_t deviceId, MidiOutCaps* caps) {
@@ -145,7 +96,7 @@ uint16_t midiOutGetDevCaps(int32_t deviceId, MidiOutCaps* caps) {
         *caps = MapperCaps();
         return MMSYSERR_NOERROR;
     }
-    const std::vector<DeviceEntry> devices = ListDevices();
+    const std::vector<MidiOutDeviceEntry> devices = ActiveMidiOutDevices();
     if (deviceId < 0 || static_cast<size_t>(deviceId) >= devices.size()) {
         return MMSYSERR_BADDEVICEID;
     }
@@ -155,7 +106,7 @@ uint16_t midiOutGetDevCaps(int32_t deviceId, MidiOutCaps* caps) {
 
 std::vector<MidiOutDeviceInfo> ListMidiOutDevices() {
     std::vector<MidiOutDeviceInfo> result;
-    std::vector<DeviceEntry> devices = ListDevices();
+    std::vector<MidiOutDeviceEntry> devices = ActiveMidiOutDevices();
     result.push_back({-1, MapperCaps(), devices.empty() ? "" : devices[0].location});
     for (size_t i = 0; i < devices.size(); ++i) {
         result.push_back({static_cast<int32_t>(i), devices[i].caps, devices[i].location});
@@ -168,7 +119,7 @@ uint16_t midiOutOpen(MidiOutHandle* handle, uint32_t deviceId, WindowHandle noti
         return MMSYSERR_ERROR;
     }
     *handle = nullptr;
-    const std::vector<DeviceEntry> devices = ListDevices();
+    const std::vector<MidiOutDeviceEntry> devices = ActiveMidiOutDevices();
     // The mapper chooses the built-in synthesizer, always the first device.
     const bool mapper = deviceId == MIDI_MAPPER || deviceId == UINT32_MAX;
     const size_t index = mapper ? 0 : static_cast<size_t>(deviceId);
@@ -184,9 +135,9 @@ uint16_t midiOutOpen(MidiOutHandle* handle, uint32_t deviceId, WindowHandle noti
     if (result != MMSYSERR_NOERROR) {
         return result;
     }
-    DeviceTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    table.open[port.get()] = port;
+    OpenPorts& open = OpenHandles();
+    std::lock_guard lock(open.mutex);
+    open.ports[port.get()] = port;
     *handle = port.get();
     return MMSYSERR_NOERROR;
 }
@@ -240,41 +191,20 @@ uint16_t midiOutReset(MidiOutHandle handle) {
 uint16_t midiOutClose(MidiOutHandle handle) {
     std::shared_ptr<MidiOutPort> port;
     {
-        DeviceTable& table = Table();
-        std::lock_guard lock(table.mutex);
-        auto found = table.open.find(handle);
-        if (found == table.open.end()) {
+        OpenPorts& open = OpenHandles();
+        std::lock_guard lock(open.mutex);
+        auto found = open.ports.find(handle);
+        if (found == open.ports.end()) {
             return MMSYSERR_INVALHANDLE;
         }
         port = found->second;
-        table.open.erase(found);
+        open.ports.erase(found);
     }
     // A message another thread is sending finishes first.
     std::lock_guard lock(port->mutex);
     const uint16_t result = port->device->Close();
     port->device.reset();
     return result;
-}
-
-CapturingMidiDevice& CapturingMidiDevice::Install() {
-    static CapturingMidiDevice capture;
-    {
-        std::lock_guard lock(capture.mutex_);
-        capture.calls_.clear();
-        capture.failOpen_ = false;
-        capture.refuseLong_ = false;
-        capture.sounding_ = {};
-    }
-    SwitchTable(TableKind::Capturing, &capture);
-    return capture;
-}
-
-void InstallNullMidiDevice() {
-    SwitchTable(TableKind::Null, nullptr);
-}
-
-void UseSystemMidiDevices() {
-    SwitchTable(TableKind::System, nullptr);
 }
 
 }  // namespace sv

@@ -1,12 +1,16 @@
 // MIDI output: device enumeration and capabilities, open / short / long / reset / close.
 //
-// Devices, in order: device 0 is the built-in software synthesizer (FluidSynth with the
-// TimGM6mb soundfont, technology MOD_SWSYNTH); then every ALSA sequencer port that accepts
-// output (none, quietly, when there is no sequencer). The MIDI mapper (-1 / 0xFFFF) is the
-// built-in synthesizer. On a machine without an audio device the synthesizer runs silently.
+// The devices come from backends, chosen by name: "synth" (the built-in software synthesizer,
+// FluidSynth with the TimGM6mb soundfont, technology MOD_SWSYNTH, one device), "alsa" (every
+// ALSA sequencer port that accepts output; none, quietly, when there is no sequencer),
+// "capture" (a device that records every call on the active clock, Timer.h) and "null" (a
+// silent device that accepts everything). The devices are numbered across the active
+// backends; the MIDI mapper (-1 / 0xFFFF) is device 0.
 //
-// Tests and the offline renderer replace the device table with a capturing device that
-// records every call on the active clock (Timer.h), or with a silent null device.
+// The program uses the system set, "synth" then "alsa": device 0 is the built-in synthesizer,
+// then the ALSA ports follow in client and port order. On a machine without an audio device
+// the synthesizer runs silently. Tests select the capturing device, the offline renderer the
+// null one.
 //
 // Short messages may be sent from the timer thread and the user-interface thread at the same
 // time; each message goes out whole (one lock per open device). Every operation is
@@ -110,6 +114,19 @@ SV_PLATFORM_API uint16_t midiOutClose(MidiOutHandle handle);
 // opening the synthesizer fails.
 SV_PLATFORM_API void SetSynthesizerSoundfont(const std::string& path);
 
+// The audio driver the built-in synthesizer plays through (the "audiodriver" setting). Empty
+// tries "pulseaudio", then "alsa"; a name tries that FluidSynth driver alone (this is the only
+// way "jack" is tried). When no driver starts, the synthesizer plays silently and one line on
+// standard error names the drivers tried and the setting that chooses another. Called before
+// the first open; a later change restarts the audio output at the next open.
+SV_PLATFORM_API void SetSynthesizerAudioDriver(const std::string& name);
+// The drivers the synthesizer's audio output tried at its last start, in order; empty before
+// the synthesizer's first open.
+SV_PLATFORM_API std::vector<std::string> SynthesizerAudioDriversTried();
+// The driver the synthesizer plays through; empty while it plays silently or before its first
+// open.
+SV_PLATFORM_API std::string SynthesizerAudioDriver();
+
 // One line of a device listing (the program's --list-devices): the mapper first (id -1),
 // then every device by number. `location` says where the device is, e.g. "FluidSynth,
 // soundfont /usr/share/sounds/sf2/TimGM6mb.sf2" or "ALSA sequencer port 128:0".
@@ -132,8 +149,9 @@ struct CapturedMidi {
 // and refused long messages are not recorded (nothing reached the device).
 class SV_PLATFORM_API CapturingMidiDevice {
   public:
-    // Replaces the device table with this one device (device 0, also the mapper), empty: no
-    // calls, no failure injection, no sounding notes. Handles opened before stay valid.
+    // Makes "capture" the only active backend, so that this is device 0 and the mapper, and
+    // empties it: no calls, no failure injection, no sounding notes. Handles opened before
+    // stay valid.
     static CapturingMidiDevice& Install();
 
     std::vector<CapturedMidi> Calls() const;  // a copy, in call order
@@ -162,10 +180,20 @@ class SV_PLATFORM_API CapturingMidiDevice {
     std::array<std::bitset<128>, 16> sounding_{};
 };
 
-// Replaces the device table with one silent device that accepts everything (the offline
-// renderer uses it).
+// Every backend name, in the order the backends are defined: "synth", "alsa", "capture",
+// "null".
+SV_PLATFORM_API std::vector<std::string> MidiBackendNames();
+// Makes the named backends the active ones: their devices are numbered in the order the names
+// are given, each backend's devices in its own order. Returns false and changes nothing when
+// the list is empty or holds an unknown or repeated name. Handles opened before stay valid.
+SV_PLATFORM_API bool UseMidiBackends(const std::vector<std::string>& names);
+// The names of the active backends, in their order.
+SV_PLATFORM_API std::vector<std::string> ActiveMidiBackends();
+
+// Makes "null" the only active backend: one silent device that accepts everything (the
+// offline renderer uses it).
 SV_PLATFORM_API void InstallNullMidiDevice();
-// Restores the real devices: the built-in synthesizer and the ALSA sequencer ports.
+// Restores the system set, "synth" then "alsa", which is also the set at start.
 SV_PLATFORM_API void UseSystemMidiDevices();
 
 }  // namespace sv

@@ -2,13 +2,15 @@
 //
 // One synthesizer lives from the first open to the end of the process: the player opens and
 // closes the device for every song, and loading the soundfont is the slow part. Closing
-// silences it.
+// silences it. Its audio output starts at the first open and restarts at an open after the
+// audio driver setting changed (SynthesizerAudio.cpp chooses the driver).
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
 #include <mutex>
 
 #include "platform/midi/MidiDevice.h"
+#include "platform/midi/SynthesizerAudio.h"
 
 namespace sv {
 namespace {
@@ -16,9 +18,6 @@ namespace {
 // FluidSynth's default gain of 0.2 is far quieter than other players; 0.7 is loud without
 // clipping on dense General MIDI songs.
 constexpr double kSynthGain = 0.7;
-
-// Audio drivers to try, in order.
-const char* const kAudioDrivers[] = {"pulseaudio", "alsa"};
 
 // Expected failures (no sound server, no sound card, a soundfont that will not load) are
 // answered through the open's result; the libraries must not print them on their own.
@@ -55,13 +54,31 @@ class SynthesizerEngine {
         return wantedSoundfont_;
     }
 
-    // Makes the synthesizer ready to play: created and given its audio output on first use,
-    // the wanted soundfont loaded. Returns null when no synthesizer can be made or the
-    // soundfont cannot be loaded.
+    void SetAudioDriver(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        wantedAudioDriver_ = name;
+    }
+
+    std::vector<std::string> AudioDriversTried() {
+        std::lock_guard lock(mutex_);
+        return audio_.Tried();
+    }
+
+    std::string AudioDriverInUse() {
+        std::lock_guard lock(mutex_);
+        return audio_.InUse();
+    }
+
+    // Makes the synthesizer ready to play: created on first use, its audio output started
+    // with the wanted driver, the wanted soundfont loaded. Returns null when no synthesizer
+    // can be made or the soundfont cannot be loaded; a missing audio output is no failure.
     fluid_synth_t* Acquire() {
         std::lock_guard lock(mutex_);
         if (synth_ == nullptr && !Create()) {
             return nullptr;
+        }
+        if (!audio_.Started() || audio_.StartedFor() != wantedAudioDriver_) {
+            audio_.Start(settings_, synth_, wantedAudioDriver_);
         }
         if (loadedSoundfont_ != wantedSoundfont_ && !LoadWantedSoundfont()) {
             return nullptr;
@@ -85,27 +102,7 @@ class SynthesizerEngine {
             settings_ = nullptr;
             return false;
         }
-        for (const char* name : kAudioDrivers) {
-            fluid_settings_setstr(settings_, "audio.driver", name);
-            driver_ = new_fluid_audio_driver(settings_, synth_);
-            if (driver_ != nullptr) {
-                return true;
-            }
-        }
-        StartSilentRendering();
         return true;
-    }
-
-    // Without an audio device the synthesizer must still be rendered: FluidSynth applies
-    // messages while it renders, and an unrendered synthesizer overflows its event queue
-    // within seconds, losing controller changes and note-offs. Rendering in real time into
-    // /dev/null keeps its state exactly as if it were heard. Large periods keep the cost low.
-    void StartSilentRendering() {
-        fluid_settings_setstr(settings_, "audio.driver", "file");
-        fluid_settings_setstr(settings_, "audio.file.name", "/dev/null");
-        fluid_settings_setstr(settings_, "audio.file.type", "raw");
-        fluid_settings_setint(settings_, "audio.period-size", 2048);
-        driver_ = new_fluid_audio_driver(settings_, synth_);
     }
 
     bool LoadWantedSoundfont() {
@@ -132,7 +129,8 @@ class SynthesizerEngine {
     int soundfontId_ = FLUID_FAILED;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
-    fluid_audio_driver_t* driver_ = nullptr;
+    std::string wantedAudioDriver_;  // empty: the default drivers
+    SynthesizerAudioOutput audio_;
 };
 
 class SynthesizerDevice final : public MidiDevice {
@@ -212,8 +210,6 @@ class SynthesizerDevice final : public MidiDevice {
     fluid_synth_t* synth_ = nullptr;
 };
 
-}  // namespace
-
 MidiOutCaps SynthesizerCaps() {
     MidiOutCaps caps;
     caps.productName = "SONOVIS Synthesizer (FluidSynth)";
@@ -223,16 +219,28 @@ MidiOutCaps SynthesizerCaps() {
     return caps;
 }
 
-std::string SynthesizerLocation() {
-    return "FluidSynth, soundfont " + SynthesizerEngine::Instance().Soundfont();
-}
+}  // namespace
 
-std::unique_ptr<MidiDevice> CreateSynthesizerDevice() {
-    return std::make_unique<SynthesizerDevice>();
+std::vector<MidiOutDeviceEntry> EnumerateSynthesizerDevices() {
+    return {{SynthesizerCaps(),
+             "FluidSynth, soundfont " + SynthesizerEngine::Instance().Soundfont(),
+             [] { return std::make_unique<SynthesizerDevice>(); }}};
 }
 
 void SetSynthesizerSoundfont(const std::string& path) {
     SynthesizerEngine::Instance().SetSoundfont(path);
+}
+
+void SetSynthesizerAudioDriver(const std::string& name) {
+    SynthesizerEngine::Instance().SetAudioDriver(name);
+}
+
+std::vector<std::string> SynthesizerAudioDriversTried() {
+    return SynthesizerEngine::Instance().AudioDriversTried();
+}
+
+std::string SynthesizerAudioDriver() {
+    return SynthesizerEngine::Instance().AudioDriverInUse();
 }
 
 }  // namespace sv

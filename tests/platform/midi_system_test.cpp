@@ -1,8 +1,10 @@
 // The system's MIDI devices on whatever machine runs the tests, usually one without a sound
 // card or sequencer: the built-in synthesizer must still enumerate, open, play, reset and
-// close without printing anything.
+// close, printing nothing but the one line that says it has no audio output; and its audio
+// driver comes from the setting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -28,9 +30,33 @@ class SystemMidiTest : public ::testing::Test {
     void SetUp() override {
         UseSystemMidiDevices();
         SetSynthesizerSoundfont("");
+        SetSynthesizerAudioDriver("");
+        // The synthesizer starts its audio output at its first open and, without sound, says
+        // so once on standard error: started here, so that the checks see only what playing
+        // prints.
+        MidiOutHandle handle = nullptr;
+        if (midiOutOpen(&handle, 0, 0) == MMSYSERR_NOERROR) {
+            midiOutClose(handle);
+        }
     }
-    void TearDown() override { SetSynthesizerSoundfont(""); }
+    void TearDown() override {
+        SetSynthesizerSoundfont("");
+        SetSynthesizerAudioDriver("");
+    }
 };
+
+// Opens the synthesizer, plays a little on it and closes it, expecting every call to succeed.
+void PlayBriefly() {
+    MidiOutHandle handle = nullptr;
+    ASSERT_EQ(midiOutOpen(&handle, MIDI_MAPPER, 0), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutShortMsg(handle, 0x643C90), MMSYSERR_NOERROR);
+    const uint8_t gmOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    MidiHeader header{gmOn, sizeof gmOn, 0};
+    EXPECT_EQ(midiOutPrepareHeader(handle, &header), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutLongMsg(handle, &header), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutReset(handle), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutClose(handle), MMSYSERR_NOERROR);
+}
 
 TEST_F(SystemMidiTest, SynthesizerIsDeviceZeroAndTheMapper) {
     CaptureStderr();
@@ -119,6 +145,52 @@ TEST_F(SystemMidiTest, UnloadableSoundfontFailsTheOpenQuietly) {
     MidiOutHandle handle = nullptr;
     ASSERT_EQ(midiOutOpen(&handle, MIDI_MAPPER, 0), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutClose(handle), MMSYSERR_NOERROR);
+}
+
+TEST_F(SystemMidiTest, AudioDriverComesFromTheSettingAndFallsBackToSilence) {
+    struct Case {
+        std::string setting;
+        std::vector<std::string> tried;  // on a machine without sound
+    };
+    // Each setting differs from the one before (SetUp started ""), so each restarts the output.
+    const Case cases[] = {
+        {"jack", {"jack"}},  // JACK only when named
+        {"", {"pulseaudio", "alsa"}},
+        {"nosuchdriver", {"nosuchdriver"}},
+    };
+    for (const Case& c : cases) {
+        SetSynthesizerAudioDriver(c.setting);
+        CaptureStderr();
+        PlayBriefly();
+        const std::string printed = GetCapturedStderr();
+        const std::vector<std::string> tried = SynthesizerAudioDriversTried();
+        const std::string inUse = SynthesizerAudioDriver();
+
+        // Where a driver does start, trying ends with it and nothing is printed.
+        std::vector<std::string> expected = c.tried;
+        auto found = std::find(expected.begin(), expected.end(), inUse);
+        if (!inUse.empty()) {
+            ASSERT_NE(found, expected.end()) << "'" << c.setting << "' played through " << inUse;
+            expected.erase(found + 1, expected.end());
+        }
+        EXPECT_EQ(tried, expected) << "setting '" << c.setting << "'";
+        if (inUse.empty()) {
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+            EXPECT_TRUE(printed.ends_with('\n')) << "one whole line: " << printed;
+            for (const std::string& name : expected) {
+                EXPECT_NE(printed.find(name), std::string::npos) << name << " in: " << printed;
+            }
+            EXPECT_NE(printed.find("\"audiodriver\""), std::string::npos) << printed;
+        } else {
+            EXPECT_EQ(printed, "");
+        }
+
+        // The same setting again: the output keeps running and nothing more is said.
+        CaptureStderr();
+        PlayBriefly();
+        EXPECT_EQ(GetCapturedStderr(), "") << "setting '" << c.setting << "'";
+        EXPECT_EQ(SynthesizerAudioDriversTried(), tried);
+    }
 }
 
 }  // namespace
