@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/Types.h"
@@ -71,6 +72,10 @@ struct AppState {
     int16_t replayIndex = 0;
     uint32_t lastKeystrokeTime = 0;
     uint16_t replayTimer = 0;
+
+    // Called as StartCurrentSong begins, also for a song that then fails to open (the offline
+    // render stops when the next song starts). Empty: nobody listens.
+    std::function<void()> songStarted;
 };
 
 }  // namespace sv

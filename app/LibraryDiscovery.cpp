@@ -12,6 +12,7 @@ namespace {
 
 using ImageNumberFunction = int16_t (*)();
 using ImageDescriptionFunction = const char* (*)(int16_t);
+using ImageSetSeedFunction = void (*)(uint32_t, int16_t);
 
 constexpr int kLibrariesLookedFor = 2;
 
@@ -100,6 +101,24 @@ void DiscoverImageLibraries(AppState& state, WindowHandle window) {
     state.windowBottom = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
     MoveWindow(window, 0, 0, state.windowRight, state.windowBottom, true);
     PostMessage(window, UM_CONFIGURE, 0, 0);
+}
+
+bool FixImageSeeds(const AppState& state, uint32_t seed, std::string* lacking) {
+    bool all = true;
+    for (int slot = 0; slot < kLibrariesLookedFor; ++slot) {
+        const LibraryHandle library = state.libraries[slot];
+        if (library == 0) {
+            continue;
+        }
+        auto setSeed = reinterpret_cast<ImageSetSeedFunction>(FindExport(library, "Image_SetSeed"));
+        if (setSeed != nullptr) {
+            setSeed(seed, 1);
+        } else if (all) {
+            all = false;
+            *lacking = InstallFilePath(ImageLibraryFileName(slot + 1));
+        }
+    }
+    return all;
 }
 
 }  // namespace sv

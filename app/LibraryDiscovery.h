@@ -16,4 +16,9 @@ std::string ImageLibraryFileName(int number);
 // WM_CLOSE instead.
 void DiscoverImageLibraries(AppState& state, WindowHandle window);
 
+// Makes every loaded image plug-in seed its random numbers with `seed` at each generator Init
+// (its Image_SetSeed), so a show repeats exactly. Returns false, naming the first plug-in
+// without that entry point in `lacking`, when one cannot; the others are fixed all the same.
+bool FixImageSeeds(const AppState& state, uint32_t seed, std::string* lacking);
+
 }  // namespace sv

@@ -10,12 +10,14 @@
 #include <filesystem>
 
 #include "app/FrameWriter.h"
+#include "app/LibraryDiscovery.h"
 #include "app/MainWindow.h"
 #include "app/Playback.h"
 #include "app/Program.h"
 #include "app/Random.h"
 #include "platform/draw/Gdi.h"
 #include "platform/midi/MidiOut.h"
+#include "platform/time/PacingScheduler.h"
 #include "platform/time/Timer.h"
 #include "platform/window/Dialogs.h"
 #include "platform/window/Window.h"
@@ -96,6 +98,23 @@ PumpResult PumpWindowMessages() {
     return result;
 }
 
+// Plays the show at the virtual clock's instant as the main loop's passes do: window messages
+// first, then every played message at once, then the animation step when `idleStep`. Returns
+// what the last delivery of window messages noted.
+PumpResult PlayInstant(AppState& state, PacingScheduler& pacing, bool idleStep) {
+    const PacingTime now = pacing.Now();
+    PumpResult pumped = PumpWindowMessages();
+    while (pacing.StepTaken(now, false, IdleStep(state, false)) ==
+           PacingScheduler::AfterStep::StepAgain) {
+        pumped = PumpWindowMessages();
+    }
+    if (idleStep) {
+        pacing.StepTaken(now, true, IdleStep(state, true));
+        pumped = PumpWindowMessages();
+    }
+    return pumped;
+}
+
 void ReportMessageBoxes(std::ostream& err) {
     for (const ShownMessageBox& box : MessageBoxLog()) {
         err << "sonovis: " << box.caption << ": " << box.text << "\n";
@@ -129,6 +148,13 @@ AppState* StartShow(const RenderOptions& options, std::ostream& err) {
         ReportMessageBoxes(err);
         err << "sonovis: the image plug-ins could not be loaded from " << Program().installPath
             << "\n";
+        return nullptr;
+    }
+    std::string lacking;
+    if (!FixImageSeeds(*state, options.seed, &lacking)) {
+        err << "sonovis: the image plug-in " << lacking
+            << " cannot fix its random seed (no Image_SetSeed), so its frames would not repeat;"
+               " install the plug-ins that came with this program\n";
         return nullptr;
     }
     SeedRandom(options.seed);
@@ -226,8 +252,6 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
         err << "sonovis: cannot create " << options.outputDirectory << "\n";
         return 1;
     }
-    // Before anything loads: the plug-ins seed from this at every generator Init.
-    ::setenv("SONOVIS_IMAGE_SEED", std::to_string(options.seed).c_str(), 1);
     VirtualClock& clock = VirtualClock::Install();
     InstallNullMidiDevice();
 
@@ -235,6 +259,7 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
     // unloaded) and gives the real clock back.
     auto closeShow = [] {
         if (AppState* open = Program().appState) {
+            open->songStarted = nullptr;
             SendMessage(open->hwnd, WM_CLOSE, 0, 0);
         }
         PumpWindowMessages();
@@ -245,43 +270,40 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
         closeShow();
         return 1;
     }
+    // Without --seconds the render ends with the song: when the next one starts.
+    bool nextSongStarted = false;
+    state->songStarted = [&nextSongStarted] { nextSongStarted = true; };
     const int idleRate = options.idleRate.value_or(ReadIntSetting(Setting::IdleRate));
-    const int firstSong = SongStartCount();
+    // Virtual time is still 0 here: idle step k falls due at k / idleRate seconds.
+    PacingScheduler pacing(
+        idleRate, [&clock] { return PacingTime(std::chrono::microseconds(clock.NowMicros())); },
+        std::chrono::microseconds(1));
     const Framebuffer* framebuffer = WindowFramebuffer(state->hwnd);
 
     auto frameTime = [&](int64_t k) {
         return std::llround((options.start + static_cast<double>(k) / options.fps) *
                             kMicrosPerSecond);
     };
-    auto idleTime = [&](int64_t i) {
-        return std::llround(static_cast<double>(i) * kMicrosPerSecond / idleRate);
-    };
     const int64_t frameCount =
         options.seconds ? static_cast<int64_t>(std::ceil(*options.seconds * options.fps - 1e-9))
                         : INT64_MAX;
     FrameWriter writer;
     int64_t frame = 0;
-    int64_t idleIndex = 0;
     while (frame < frameCount) {
         const int64_t nextFrame = frameTime(frame);
-        // Without an idle rate the generator's animation step runs once per frame.
-        const int64_t nextIdle = idleRate > 0 ? idleTime(idleIndex) : nextFrame;
+        // Unpaced, the live loop takes an idle step on every pass; in virtual time the only
+        // instants anyone sees are the frames, so the animation step runs once per frame.
+        const std::optional<PacingTime> idleSlot = pacing.NextIdleDue();
+        const int64_t nextIdle =
+            idleSlot ? std::chrono::duration_cast<std::chrono::microseconds>(*idleSlot).count()
+                     : nextFrame;
         int64_t now = std::min(nextFrame, nextIdle);
         const int64_t nextTimer = clock.NextDeadline();
         if (nextTimer >= 0 && nextTimer < now) {
             now = nextTimer;
         }
         clock.AdvanceTo(now);
-        // Window messages first, then every played message at once, then the animation step.
-        PumpResult pumped = PumpWindowMessages();
-        while (IdleStep(*state, false)) {
-            pumped = PumpWindowMessages();
-        }
-        if (now == nextIdle) {
-            IdleStep(*state, true);
-            ++idleIndex;
-            pumped = PumpWindowMessages();
-        }
+        const PumpResult pumped = PlayInstant(*state, pacing, now == nextIdle);
         if (pumped.closeRequested || !state->playing) {
             err << "sonovis: the show stopped at " << static_cast<double>(now) / kMicrosPerSecond
                 << " s\n";
@@ -289,8 +311,7 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
             closeShow();
             return 1;
         }
-        // Without --seconds the render ends with the song: the next one has just started.
-        if (!options.seconds && SongStartCount() != firstSong) {
+        if (!options.seconds && nextSongStarted) {
             break;
         }
         if (now == nextFrame) {

@@ -2,10 +2,11 @@
 // PNG frames.
 //
 // The real pipeline runs: the player on the virtual clock (every timer callback at its exact
-// virtual instant) with a silent MIDI device, its queue, IdleStep (played messages consumed at
-// once, the generator's animation step at the idle rate in virtual time), the generator proxy,
-// the generator and the window's framebuffer. Frame k is the framebuffer at virtual time
-// start + k / fps. The install directory's settings and plug-ins are used as by the program.
+// virtual instant) with a silent MIDI device, its queue, IdleStep paced by the main loop's
+// PacingScheduler on virtual time (played messages consumed at once, the generator's animation
+// step at the idle rate), the generator proxy, the generator and the window's framebuffer.
+// Frame k is the framebuffer at virtual time start + k / fps. The install directory's settings
+// and plug-ins are used as by the program; the plug-ins' random seed is fixed (--seed).
 #pragma once
 
 #include <cstdint>

@@ -17,7 +17,6 @@ namespace sv {
 namespace {
 
 constexpr uint32_t kEndOfSongKind = 0x10;
-int songStarts = 0;
 
 void KillReplayTimer(AppState& state) {
     if (state.replayTimer != 0) {
@@ -95,7 +94,9 @@ void OpenConfiguration(AppState& state) {
 }
 
 void StartCurrentSong(AppState& state) {
-    ++songStarts;
+    if (state.songStarted) {
+        state.songStarted();
+    }
     SetChannelLabels(state.songs[state.currentSong]);
     SetHighlight(kAllChannels);
     if (state.controlBarVisible) {
@@ -131,10 +132,6 @@ void StartCurrentSong(AppState& state) {
         DialogMessageBox(state.hwnd, text, "Error", MB_OK);
     }
     PostMessage(state.hwnd, UM_CONFIGURE, 0, 0);
-}
-
-int SongStartCount() {
-    return songStarts;
 }
 
 bool IdleStep(AppState& state, bool idleDue) {

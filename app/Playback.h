@@ -10,9 +10,9 @@ namespace sv {
 // starts the current song or resumes the stopped one.
 void OpenConfiguration(AppState& state);
 
-// Opens songs[currentSong] and starts it with a freshly bound generator. A song that cannot
-// be opened shows its message and brings the configuration dialog back; a generator that
-// cannot be bound closes the program.
+// Opens songs[currentSong] and starts it with a freshly bound generator, after telling
+// state.songStarted. A song that cannot be opened shows its message and brings the
+// configuration dialog back; a generator that cannot be bound closes the program.
 void StartCurrentSong(AppState& state);
 
 // One step of the show (the main loop calls it): takes one played message from the player
@@ -20,9 +20,5 @@ void StartCurrentSong(AppState& state);
 // `idleDue`, else nothing happens. At the end of a song the next one starts. Returns true when
 // a played message was consumed.
 bool IdleStep(AppState& state, bool idleDue);
-
-// How many times StartCurrentSong has run in this process (the offline renderer uses it to
-// tell when a song has ended and the next one started).
-int SongStartCount();
 
 }  // namespace sv

@@ -50,7 +50,6 @@ void PrepareSettings() {
     fs::create_directories(root / "config" / "sonovis");
     fs::create_directories(root / "install");
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("SONOVIS_IMAGE_SEED", "1", 1);
     sv::WriteProfileString("sonovis.ini", "SonoVis", "InstallPath", (root / "install").string());
     const std::string imageIni = (root / "install" / "image.ini").string();
     for (const char* section : {"Grid", "Blobs", "Lines", "Drops"}) {
@@ -65,6 +64,7 @@ using VoidFunction = void (*)();
 using SizeFunction = void (*)(int16_t, int16_t, int16_t);
 using DcFunction = void (*)(int16_t);
 using NoteOnFunction = void (*)(int16_t, int16_t, int16_t, int16_t);
+using SetSeedFunction = void (*)(uint32_t, int16_t);
 
 template <typename Function>
 Function Find(sv::LibraryHandle library, const std::string& name) {
@@ -84,6 +84,8 @@ void IdleWithEverySlotActive(benchmark::State& state, GeneratorEntry entry) {
         state.SkipWithError(("cannot load " + path).c_str());
         return;
     }
+    // Every run draws the same random numbers.
+    Find<SetSeedFunction>(library, "Image_SetSeed")(1, 1);
     const std::string prefix = Find<PrefixFunction>(library, "Image_Prefix")(entry.number);
     auto init = Find<VoidFunction>(library, prefix + "Init");
     auto displaySize = Find<SizeFunction>(library, prefix + "DisplaySize");

@@ -1,6 +1,7 @@
 #include "imagelib/ImageExports.h"
 
 #include "imagelib/GeneratorTable.h"
+#include "imagelib/ImageRandom.h"
 #include "imagelib/ParamDialog.h"
 
 SV_EXPORT int16_t IMAGE_NUMBER() {
@@ -24,4 +25,8 @@ SV_EXPORT int16_t IMAGE_CANCONFIG(int16_t) {
 SV_EXPORT void IMAGE_CONFIG(sv::WindowHandle owner, int16_t n, uint16_t channelMask,
                             const char* const* channelNames) {
     sv::ConfigureGenerator(owner, n, channelMask, channelNames);
+}
+
+SV_EXPORT void IMAGE_SETSEED(uint32_t seed, int16_t fixed) {
+    sv::FixImageSeed(fixed != 0 ? std::optional<uint32_t>(seed) : std::nullopt);
 }

@@ -37,10 +37,15 @@ SV_EXPORT void IMAGE_CONFIG(sv::WindowHandle owner, int16_t n, uint16_t channelM
 // The parameter dialog's procedure (see imagelib/ParamDialog.h).
 SV_EXPORT intptr_t SBCFGDIALOG(sv::WindowHandle dialog, uint32_t message, uintptr_t wParam,
                                intptr_t lParam);
+// While `fixed` is non-zero, every generator's Init seeds the plug-in's random numbers with
+// `seed`, so a show repeats exactly (the offline render); `fixed` 0 lets them follow the
+// current time again, as they do until this is called.
+SV_EXPORT void IMAGE_SETSEED(uint32_t seed, int16_t fixed);
 
 namespace sv {
 using ImageNumberFunction = int16_t (*)();
 using ImageTextFunction = const char* (*)(int16_t);
 using ImageCanConfigFunction = int16_t (*)(int16_t);
 using ImageConfigFunction = void (*)(WindowHandle, int16_t, uint16_t, const char* const*);
+using ImageSetSeedFunction = void (*)(uint32_t, int16_t);
 }  // namespace sv

@@ -1,7 +1,5 @@
 #include "imagelib/ImageRandom.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <random>
 
@@ -14,30 +12,19 @@ std::mt19937& Engine() {
     return engine;
 }
 
-// The fixed seed from the environment, or false when none (or not a decimal number) is set.
-bool FixedSeed(uint32_t* seed) {
-    const char* text = std::getenv("SONOVIS_IMAGE_SEED");
-    if (text == nullptr || *text == '\0') {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text, &end, 10);
-    if (errno != 0 || *end != '\0' || text[0] == '-') {
-        return false;
-    }
-    *seed = static_cast<uint32_t>(value);
-    return true;
+std::optional<uint32_t>& FixedSeed() {
+    static std::optional<uint32_t> seed;
+    return seed;
 }
 
 }  // namespace
 
+void FixImageSeed(std::optional<uint32_t> seed) {
+    FixedSeed() = seed;
+}
+
 void SeedImageRandom() {
-    uint32_t seed = 0;
-    if (!FixedSeed(&seed)) {
-        seed = static_cast<uint32_t>(std::time(nullptr));
-    }
-    SeedImageRandomWith(seed);
+    SeedImageRandomWith(FixedSeed().value_or(static_cast<uint32_t>(std::time(nullptr))));
 }
 
 void SeedImageRandomWith(uint32_t seed) {

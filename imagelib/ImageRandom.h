@@ -1,17 +1,21 @@
 // The plug-in's random numbers: one generator per library, uniform integers 0..32767.
 //
 // Generators reseed it whenever they initialise (LoadChannelColors, and the Init of the
-// palette generators). The seed is the current time in seconds, unless the environment
-// variable SONOVIS_IMAGE_SEED holds a decimal number: then every seeding uses that number, so
-// offline renders and tests draw the same numbers every run. User-interface thread only.
+// palette generators). The seed is the current time in seconds, unless the host has fixed it
+// (IMAGE_SETSEED): then every seeding uses that number, so offline renders and tests draw the
+// same numbers every run. User-interface thread only.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace sv {
 
-// Seeds the generator from SONOVIS_IMAGE_SEED when it is a decimal number, else from the
-// current time in seconds.
+// Makes every later SeedImageRandom use `seed`; nullopt: the current time again.
+void FixImageSeed(std::optional<uint32_t> seed);
+
+// Seeds the generator with the fixed seed when there is one, else with the current time in
+// seconds.
 void SeedImageRandom();
 // Seeds the generator with a given value (tests).
 void SeedImageRandomWith(uint32_t seed);

@@ -76,8 +76,8 @@ class QtGuiServices final : public GuiServices {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const double rate = screen != nullptr ? screen->refreshRate() : 0.0;
         const double hertz = rate >= 10.0 ? rate : 60.0;
-        refreshPeriod_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(1.0 / hertz));
+        refreshPeriod_ =
+            std::chrono::duration_cast<PacingTime>(std::chrono::duration<double>(1.0 / hertz));
     }
 
     Point ScreenSize() override {
@@ -118,18 +118,19 @@ class QtGuiServices final : public GuiServices {
     std::optional<SteadyTime> PresentChangedWindows(SteadyTime now) override {
         std::optional<SteadyTime> next;
         for (WindowPresenter* presenter : presenters_) {
-            next = Earliest(next, presenter->PresentIfDue(now, refreshPeriod_));
+            next = Earliest(next, presenter->PresentIfDue(now));
         }
         return next;
     }
 
+    PacingTime RefreshPeriod() const { return refreshPeriod_; }
     void Add(WindowPresenter* presenter) { presenters_.push_back(presenter); }
     void Remove(WindowPresenter* presenter) { std::erase(presenters_, presenter); }
 
   private:
     QAbstractEventDispatcher* dispatcher_;
     QTimer timeout_;
-    std::chrono::steady_clock::duration refreshPeriod_{};
+    PacingTime refreshPeriod_{};
     std::vector<WindowPresenter*> presenters_;
 };
 
@@ -141,7 +142,7 @@ QtGlyphSource* glyphSource = nullptr;
 WindowBackend* CreatePresenter(WindowHandle handle) {
     const WindowRecord* record = FindWindow(handle);
     QWidget* ownerWidget = record != nullptr ? WidgetOf(record->owner) : nullptr;
-    auto* presenter = new WindowPresenter(handle, ownerWidget);
+    auto* presenter = new WindowPresenter(handle, ownerWidget, services->RefreshPeriod());
     services->Add(presenter);
     QObject::connect(presenter, &QObject::destroyed, [presenter] {
         if (services != nullptr) {

@@ -41,8 +41,9 @@ Qt::WindowFlags FlagsFor(QWidget* ownerWidget) {
 
 }  // namespace
 
-WindowPresenter::WindowPresenter(WindowHandle handle, QWidget* ownerWidget)
-    : QWidget(ownerWidget, FlagsFor(ownerWidget)), handle_(handle) {
+WindowPresenter::WindowPresenter(WindowHandle handle, QWidget* ownerWidget,
+                                 PacingTime refreshPeriod)
+    : QWidget(ownerWidget, FlagsFor(ownerWidget)), handle_(handle), refreshGate_(refreshPeriod) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(ownerWidget == nullptr ? Qt::StrongFocus : Qt::NoFocus);
@@ -113,7 +114,7 @@ void WindowPresenter::Detach() {
 }
 
 std::optional<std::chrono::steady_clock::time_point> WindowPresenter::PresentIfDue(
-    std::chrono::steady_clock::time_point now, std::chrono::steady_clock::duration period) {
+    std::chrono::steady_clock::time_point now) {
     if (!presentPending_) {
         return std::nullopt;
     }
@@ -121,11 +122,13 @@ std::optional<std::chrono::steady_clock::time_point> WindowPresenter::PresentIfD
         presentPending_ = false;  // shown again later, it paints from the framebuffer anyway
         return std::nullopt;
     }
-    if (now - lastPresent_ < period) {
-        return lastPresent_ + period;
+    const PacingTime at = now.time_since_epoch();
+    if (std::optional<PacingTime> heldUntil = refreshGate_.HeldUntil(at)) {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(*heldUntil));
     }
     presentPending_ = false;
-    lastPresent_ = now;
+    refreshGate_.Presented(at);
     update();
     return std::nullopt;
 }

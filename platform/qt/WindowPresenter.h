@@ -8,14 +8,15 @@
 #include <optional>
 
 #include "platform/qt/GuiWidgets.h"
+#include "platform/time/PacingScheduler.h"
 
 namespace sv::detail {
 
 class WindowPresenter final : public QWidget, public WidgetBackend {
   public:
     // `ownerWidget` (may be nullptr) is the owner window's presenter: an owned window stays
-    // above it and never takes the keyboard.
-    WindowPresenter(WindowHandle handle, QWidget* ownerWidget);
+    // above it and never takes the keyboard. `refreshPeriod` is the display's.
+    WindowPresenter(WindowHandle handle, QWidget* ownerWidget, PacingTime refreshPeriod);
     ~WindowPresenter() override;
 
     WindowHandle Handle() const { return handle_; }
@@ -31,10 +32,10 @@ class WindowPresenter final : public QWidget, public WidgetBackend {
     void FramebufferChanged() override;
     void Detach() override;
 
-    // Asks for a repaint when the pixels changed and the last presentation is at least
-    // `period` ago; returns when a held-back presentation falls due.
+    // Asks for a repaint when the pixels changed and the refresh gate lets it through; returns
+    // when a held-back presentation falls due.
     std::optional<std::chrono::steady_clock::time_point> PresentIfDue(
-        std::chrono::steady_clock::time_point now, std::chrono::steady_clock::duration period);
+        std::chrono::steady_clock::time_point now);
 
   protected:
     bool event(QEvent* event) override;
@@ -55,7 +56,7 @@ class WindowPresenter final : public QWidget, public WidgetBackend {
     QImage image_;
     bool pixelsChanged_ = true;    // the image is older than the framebuffer
     bool presentPending_ = false;  // a repaint is wanted but not yet asked for
-    std::chrono::steady_clock::time_point lastPresent_{};
+    RefreshGate refreshGate_;
 };
 
 }  // namespace sv::detail

@@ -1,13 +1,12 @@
-// The main loop and its pacing.
+// The main loop.
 //
 // Each pass: all waiting window messages first (posted messages, timers, paints, and the
-// GUI's input events); then, while the program runs, one step of the show. A step that finds
-// a played message is followed by the next one at once, so a burst of notes is drawn
-// without delay; a step on an empty queue (the generator's animation step) runs at the idle
-// rate in steps per second (0 = as often as possible). Between steps the loop sleeps until the
-// next idle step is due or something wakes it: a window message, an input event, or
-// WakeMainLoop from another thread (the player calls it when it queues a note). The window is
-// presented at most once per display refresh.
+// GUI's input events); then, while the program runs, steps of the show paced by a
+// PacingScheduler on the steady clock (platform/time/PacingScheduler.h): played messages back
+// to back, idle steps at the idle rate. Between steps the loop sleeps until the next idle step
+// is due or something wakes it: a window message, an input event, or WakeMainLoop from another
+// thread (the player calls it when it queues a note). The window is presented at most once per
+// display refresh.
 #pragma once
 
 #include <cstdint>

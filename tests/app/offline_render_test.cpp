@@ -109,6 +109,39 @@ TEST_F(OfflineRenderTest, SameArgumentsAndSeedGiveTheSameFrames) {
     }
 }
 
+// The seed reaches the plug-ins: without it they would seed from the clock, the same for two
+// renders within a second.
+TEST_F(OfflineRenderTest, ADifferentSeedGivesDifferentFrames) {
+    const std::string song = (install_ / "FUNK.MID").string();
+    fs::copy_file(fs::path(SV_BINARY_DIR) / "FUNK.MID", song);
+    auto arguments = [&](const char* seed) {
+        return std::vector<std::string>{"--song",  song,      "--generator", "Droplets",  "--size",
+                                        "200x150", "--start", "12",          "--seconds", "1",
+                                        "--fps",   "5",       "--seed",      seed};
+    };
+    ASSERT_EQ(Render(arguments("77"), "a"), 0);
+    ASSERT_EQ(Render(arguments("78"), "b"), 0);
+    bool differ = false;
+    for (int k = 0; k < 5 && !differ; ++k) {
+        differ = Frame("a", k) != Frame("b", k);
+    }
+    EXPECT_TRUE(differ);
+}
+
+TEST_F(OfflineRenderTest, APlugInThatCannotFixItsSeedIsRefused) {
+    InstallFixture("fixture_three", 2);
+    const std::string song = (install_ / "FUNK.MID").string();
+    fs::copy_file(fs::path(SV_BINARY_DIR) / "FUNK.MID", song);
+    std::string error;
+    auto options = sv::ParseRenderOptions({(root_ / "x").string(), "--song", song}, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    std::ostringstream out, err;
+    EXPECT_EQ(sv::RunOfflineRender(*options, out, err), 1);
+    EXPECT_NE(err.str().find("SV_IMG2.so cannot fix its random seed (no Image_SetSeed)"),
+              std::string::npos)
+        << err.str();
+}
+
 TEST_F(OfflineRenderTest, EveryGeneratorDrawsTheDemoSongAndChangesWithTheMusic) {
     const std::string song = (install_ / "FUNK.MID").string();
     fs::copy_file(fs::path(SV_BINARY_DIR) / "FUNK.MID", song);

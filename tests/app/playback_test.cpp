@@ -4,6 +4,7 @@
 // virtual clock with a capturing MIDI device and fixture plug-ins.
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "HostFixture.h"
 #include "MidiBytes.h"
@@ -187,7 +188,11 @@ TEST_F(PlaybackTest, TheEndOfASongStartsTheNextAndTheListWraps) {
     const std::string first = Song("first.mid", Chord());
     const std::string second = Song("second.mid", Chord());
     UseSongs({first, second});
+    // Whoever listens hears of every start, with the song about to be opened.
+    std::vector<int16_t> started;
+    state_->songStarted = [&] { started.push_back(state_->currentSong); };
     sv::StartCurrentSong(*state_);
+    EXPECT_EQ(started, (std::vector<int16_t>{0}));
     for (int16_t expected : {1, 0, 1}) {
         TakeLog();
         clock_->AdvanceBy(2'000'000);  // past the song's end
@@ -198,7 +203,10 @@ TEST_F(PlaybackTest, TheEndOfASongStartsTheNextAndTheListWraps) {
         std::string log = TakeLog();
         EXPECT_NE(log.find("AllNotesOff;DeInit;Init;DisplaySize(320,200,dc);"), std::string::npos)
             << log;
+        EXPECT_EQ(started.back(), expected);
     }
+    EXPECT_EQ(started.size(), 4u);
+    state_->songStarted = nullptr;
 }
 
 TEST_F(PlaybackTest, ARandomGeneratorIsChosenAtTheSongChangeAndStored) {

@@ -448,7 +448,7 @@ class GeneratorHarness : public ::testing::Test {
     void OneNoteShowsAndItsEndErases() {
         // A fixed seed: with some seeds the object lands where three idle steps carry it to the
         // very edge, where only its (invisible, black) outline is left inside the area.
-        ::setenv("SONOVIS_IMAGE_SEED", "2", 1);
+        IMAGE_SETSEED(2, 1);
         Start(200, 150);
         On(0, 40, 120);
         Idle(3);
@@ -458,7 +458,7 @@ class GeneratorHarness : public ::testing::Test {
         EXPECT_EQ(Key(0x0071), 1);
         EXPECT_EQ(Key(0x0070), 0);
         Stop();
-        ::unsetenv("SONOVIS_IMAGE_SEED");
+        IMAGE_SETSEED(0, 0);
     }
 
     ImageTestDirs dirs_;

@@ -35,12 +35,12 @@ class ColorCubeTest : public svtest::PaletteHarness {
     ColorCubeTest() : PaletteHarness(SVTEST_ENTRY_POINTS(CYCLE_)) {}
 
     void SetUp() override {
-        ::unsetenv("SONOVIS_IMAGE_SEED");
+        IMAGE_SETSEED(0, 0);
         PaletteHarness::SetUp();
     }
     void TearDown() override {
         PaletteHarness::TearDown();
-        ::unsetenv("SONOVIS_IMAGE_SEED");
+        IMAGE_SETSEED(0, 0);
     }
 
     void On(int channel) { CYCLE_NOTEON(Dc(), static_cast<int16_t>(channel), 60, 100); }
@@ -191,7 +191,7 @@ TEST_F(ColorCubeTest, BandKeepsTheLow8BitsOfTheTruncatedExactProduct) {
 }
 
 TEST_F(ColorCubeTest, InitAndIdleDrawTheirRandomNumbersInOrder) {
-    ::setenv("SONOVIS_IMAGE_SEED", "4242", 1);
+    IMAGE_SETSEED(4242, 1);
     Start(64, 48);
     sv::SeedImageRandomWith(4242);
     const int16_t threshold = static_cast<int16_t>(10 + sv::ScaledRandom(30));
@@ -237,7 +237,7 @@ TEST_F(ColorCubeTest, InitAndIdleDrawTheirRandomNumbersInOrder) {
 
 TEST_F(ColorCubeTest, FactorsStayWithinTheirRanges) {
     for (int round = 0; round < 40; ++round) {
-        ::setenv("SONOVIS_IMAGE_SEED", std::to_string(round).c_str(), 1);
+        IMAGE_SETSEED(static_cast<uint32_t>(round), 1);
         Start(16, 16);
         const sv::ColourFactors& f = Cycle().Factors();
         for (float factor : {f.red, f.green, f.blue}) {

@@ -142,13 +142,13 @@ TEST_F(DropletsTest, RingWidthFollowsTheAreaWidth) {
     // A zero-width pen still draws a ring that a second drawing removes. The seed is fixed:
     // this ring is wider than the area, and at some random places it encloses the whole area
     // without crossing it.
-    ::setenv("SONOVIS_IMAGE_SEED", "2", 1);
+    IMAGE_SETSEED(2, 1);
     Start(100, 100);
     On(0, 70, 127);
     EXPECT_GT(LitPixels(), 0);
     Off(0, 70);
     EXPECT_EQ(LitPixels(), 0);
-    ::unsetenv("SONOVIS_IMAGE_SEED");
+    IMAGE_SETSEED(0, 0);
 }
 
 TEST_F(DropletsTest, ARingIsTheSlotsPenWithTheNullBrushAndTheBlackPenAfterwards) {

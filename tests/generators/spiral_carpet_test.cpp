@@ -38,12 +38,12 @@ class SpiralCarpetTest : public svtest::PaletteHarness {
     SpiralCarpetTest() : PaletteHarness(SVTEST_ENTRY_POINTS(CARPET_)) {}
 
     void SetUp() override {
-        ::setenv("SONOVIS_IMAGE_SEED", std::to_string(kSeed).c_str(), 1);
+        IMAGE_SETSEED(kSeed, 1);
         PaletteHarness::SetUp();
     }
     void TearDown() override {
         PaletteHarness::TearDown();
-        ::unsetenv("SONOVIS_IMAGE_SEED");
+        IMAGE_SETSEED(0, 0);
     }
 
     // As the host binds a generator, with the first layout starting at angle 0.
@@ -186,7 +186,7 @@ TEST_F(SpiralCarpetTest, DisplaySizeLaysTheFirstCarpetWithARandomStartRadius) {
     }
     // Any start radius lies in 20..39, so dot 0 lies 20..39 pixels right of the centre.
     for (int round = 0; round < 30; ++round) {
-        ::setenv("SONOVIS_IMAGE_SEED", std::to_string(round).c_str(), 1);
+        IMAGE_SETSEED(static_cast<uint32_t>(round), 1);
         Start(640, 480);
         EXPECT_GE(State().dots[0].x, 330);
         EXPECT_LE(State().dots[0].x, 349);

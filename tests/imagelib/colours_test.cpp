@@ -8,6 +8,7 @@
 #include <set>
 
 #include "imagelib/ChannelColors.h"
+#include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
 #include "tests/imagelib/ImageTestDirs.h"
@@ -22,10 +23,10 @@ using sv::kDefaultColorIndex;
 class ColoursTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::unsetenv("SONOVIS_IMAGE_SEED");
+        IMAGE_SETSEED(0, 0);
         sv::ReadImageInstallPath();
     }
-    void TearDown() override { ::unsetenv("SONOVIS_IMAGE_SEED"); }
+    void TearDown() override { IMAGE_SETSEED(0, 0); }
 
     static bool IsPermutation(const std::array<int16_t, 16>& slots) {
         std::array<int16_t, 16> sorted = slots;
@@ -165,17 +166,17 @@ TEST_F(ColoursTest, PickUnusedHandsOutEveryIndexOnceThenMinusOne) {
 }
 
 TEST_F(ColoursTest, FixedSeedMakesEveryInitShuffleAlike) {
-    ::setenv("SONOVIS_IMAGE_SEED", "1234", 1);
+    IMAGE_SETSEED(1234, 1);
     sv::LoadChannelColors();
     const std::array<int16_t, 16> first = ChannelColorSlot();
     sv::AssignChannelColors(0);
     sv::LoadChannelColors();
     EXPECT_EQ(ChannelColorSlot(), first);
-    ::setenv("SONOVIS_IMAGE_SEED", "1235", 1);
+    IMAGE_SETSEED(1235, 1);
     std::array<int16_t, 16> other{};
     bool differs = false;
     for (int seed = 1235; seed < 1240 && !differs; ++seed) {
-        ::setenv("SONOVIS_IMAGE_SEED", std::to_string(seed).c_str(), 1);
+        IMAGE_SETSEED(static_cast<uint32_t>(seed), 1);
         sv::LoadChannelColors();
         other = ChannelColorSlot();
         differs = other != first;

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 #include "imagelib/ChannelKeys.h"
 #include "imagelib/DegreeTable.h"
+#include "imagelib/ImageExports.h"
 #include "imagelib/ImageLibrary.h"
 #include "imagelib/ImageRandom.h"
 #include "imagelib/NoteSlot.h"
@@ -166,8 +168,8 @@ TEST(ImageRandomTest, ScaledNumbersStayBelowTheScaleAndCoverIt) {
     }
 }
 
-TEST(ImageRandomTest, TheEnvironmentFixesEverySeeding) {
-    ::setenv("SONOVIS_IMAGE_SEED", "424242", 1);
+TEST(ImageRandomTest, AFixedSeedFixesEverySeeding) {
+    IMAGE_SETSEED(424242, 1);
     sv::SeedImageRandom();
     std::vector<int16_t> first;
     for (int i = 0; i < 8; ++i) {
@@ -177,7 +179,34 @@ TEST(ImageRandomTest, TheEnvironmentFixesEverySeeding) {
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(sv::ImageRandom(), first[i]);
     }
-    ::unsetenv("SONOVIS_IMAGE_SEED");
+    IMAGE_SETSEED(0, 0);
+}
+
+TEST(ImageRandomTest, TheFixedSeedIsTheOneGivenUntilReleased) {
+    auto drawFour = [] {
+        std::vector<int16_t> numbers;
+        for (int i = 0; i < 4; ++i) {
+            numbers.push_back(sv::ImageRandom());
+        }
+        return numbers;
+    };
+    auto drawnFrom = [&](uint32_t seed) {
+        sv::SeedImageRandomWith(seed);
+        return drawFour();
+    };
+    for (uint32_t seed : {77u, 78u}) {
+        IMAGE_SETSEED(seed, 1);
+        sv::SeedImageRandom();
+        const std::vector<int16_t> drawn = drawFour();
+        EXPECT_EQ(drawn, drawnFrom(seed)) << "seed " << seed;
+    }
+    // Released, seeding follows the clock again (a second may tick meanwhile).
+    IMAGE_SETSEED(77, 0);
+    const auto before = static_cast<uint32_t>(std::time(nullptr));
+    sv::SeedImageRandom();
+    const std::vector<int16_t> drawn = drawFour();
+    const auto after = static_cast<uint32_t>(std::time(nullptr));
+    EXPECT_TRUE(drawn == drawnFrom(before) || drawn == drawnFrom(after));
 }
 
 TEST(ImageLibraryTest, InstallPathIsReadWholeAndNamesTheFiles) {
