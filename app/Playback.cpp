@@ -9,6 +9,7 @@
 #include "app/PerSongSettings.h"
 #include "app/Program.h"
 #include "app/Random.h"
+#include "platform/midi/MidiOut.h"
 #include "platform/window/Dialogs.h"
 #include "platform/window/Window.h"
 #include "player/Player.h"
@@ -36,6 +37,21 @@ const char* OpenFailureText(int16_t result) {
         default:
             return nullptr;
     }
+}
+
+// The failure's text, then what the user needs to act on it: the song that failed, or why
+// the built-in synthesizer could not be opened.
+std::string OpenFailureMessage(const char* text, int16_t result, const AppState& state) {
+    std::string message = text;
+    if (result == -1) {
+        const std::string problem = SynthesizerProblem();
+        if (!problem.empty()) {
+            message += "\n" + problem;
+        }
+    } else {
+        message += "\n" + state.songs[state.currentSong];
+    }
+    return message;
 }
 
 void MixColours(AppState& state, uint32_t message) {
@@ -127,9 +143,11 @@ void StartCurrentSong(AppState& state) {
         return;
     }
     state.playing = 0;
+    const char* text = OpenFailureText(result);
+    const std::string message = text != nullptr ? OpenFailureMessage(text, result, state) : "";
     state.currentSong = 0;
-    if (const char* text = OpenFailureText(result)) {
-        DialogMessageBox(state.hwnd, text, "Error", MB_OK);
+    if (text != nullptr) {
+        DialogMessageBox(state.hwnd, message, "Error", MB_OK);
     }
     PostMessage(state.hwnd, UM_CONFIGURE, 0, 0);
 }

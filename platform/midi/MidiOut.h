@@ -111,8 +111,11 @@ SV_PLATFORM_API uint16_t midiOutClose(MidiOutHandle handle);
 // The soundfont the built-in synthesizer loads at its next open; empty selects the default
 // (SV_DEFAULT_SOUNDFONT, Debian's TimGM6mb). Called with the "soundfont" setting before the
 // first open; a later change takes effect at the next open. If the file cannot be loaded,
-// opening the synthesizer fails.
+// opening the synthesizer fails and standard error says so (once per file).
 SV_PLATFORM_API void SetSynthesizerSoundfont(const std::string& path);
+// Why the built-in synthesizer's last open failed, as a sentence for the user (the SoundFont
+// and the setting that names it); empty when it opened or was never opened.
+SV_PLATFORM_API std::string SynthesizerProblem();
 
 // The audio driver the built-in synthesizer plays through (the "audiodriver" setting). Empty
 // tries "pulseaudio", then "alsa"; a name tries that FluidSynth driver alone (this is the only

@@ -7,6 +7,7 @@
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
+#include <cstdio>
 #include <mutex>
 
 #include "platform/midi/MidiDevice.h"
@@ -64,6 +65,11 @@ class SynthesizerEngine {
         return audio_.Tried();
     }
 
+    std::string Problem() {
+        std::lock_guard lock(mutex_);
+        return problem_;
+    }
+
     std::string AudioDriverInUse() {
         std::lock_guard lock(mutex_);
         return audio_.InUse();
@@ -81,8 +87,10 @@ class SynthesizerEngine {
             audio_.Start(settings_, synth_, wantedAudioDriver_);
         }
         if (loadedSoundfont_ != wantedSoundfont_ && !LoadWantedSoundfont()) {
+            ReportSoundfontProblem();
             return nullptr;
         }
+        problem_.clear();
         return synth_;
     }
 
@@ -103,6 +111,18 @@ class SynthesizerEngine {
             return false;
         }
         return true;
+    }
+
+    // Says once per file, on standard error, which SoundFont failed and which setting names
+    // it; the text stays readable for the program's own message.
+    void ReportSoundfontProblem() {
+        problem_ = "The SoundFont \"" + wantedSoundfont_ +
+                   "\" cannot be loaded. Set \"soundfont\" in sonovis.ini to a SoundFont "
+                   "(.sf2) file, or leave it empty for the built-in one.";
+        if (reportedSoundfont_ != wantedSoundfont_) {
+            reportedSoundfont_ = wantedSoundfont_;
+            std::fprintf(stderr, "sonovis: %s\n", problem_.c_str());
+        }
     }
 
     bool LoadWantedSoundfont() {
@@ -126,6 +146,8 @@ class SynthesizerEngine {
     std::mutex mutex_;
     std::string wantedSoundfont_;
     std::string loadedSoundfont_;
+    std::string reportedSoundfont_;
+    std::string problem_;  // why the last open failed; empty after a good one
     int soundfontId_ = FLUID_FAILED;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
@@ -237,6 +259,10 @@ void SetSynthesizerAudioDriver(const std::string& name) {
 
 std::vector<std::string> SynthesizerAudioDriversTried() {
     return SynthesizerEngine::Instance().AudioDriversTried();
+}
+
+std::string SynthesizerProblem() {
+    return SynthesizerEngine::Instance().Problem();
 }
 
 std::string SynthesizerAudioDriver() {

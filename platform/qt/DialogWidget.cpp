@@ -66,6 +66,12 @@ DialogWidget::DialogWidget(const DialogTemplate& dialogTemplate, QWidget* parent
     : QDialog(parent), name_(dialogTemplate.name), procedure_(procedure) {
     setWindowTitle(ToQString(dialogTemplate.caption));
     setModal(true);
+    if (dialogTemplate.name == "#MessageBox") {
+        // A message must be seen: it blocks every window of the program and stays above
+        // them, also above a dialog that opens while it is shown.
+        setWindowModality(Qt::ApplicationModal);
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
     const QPointF base = DialogBaseUnits(font());
     baseX_ = base.x();
     baseY_ = base.y();

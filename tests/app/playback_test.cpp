@@ -149,16 +149,20 @@ TEST_F(PlaybackTest, EachStepTakesOneMessageAndAnEmptyQueueIdlesOnlyWhenDue) {
     EXPECT_EQ(TakeLog(), "Idle;");
 }
 
+// The message's first line says what failed; a second line names the song (the device's own
+// reason, when it has one, for a port that cannot be opened).
 TEST_F(PlaybackTest, SongsThatCannotBeOpenedShowTheirMessage) {
     std::ofstream(root_ / "text.mid") << "This is not a MIDI file at all.\n";
     struct Case {
         std::string song;
         bool failDevice;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
-        {(root_ / "missing.mid").string(), false, "Cannot open selected MIDI file."},
-        {(root_ / "text.mid").string(), false, "Selected file is not a standard MIDI file."},
+        {(root_ / "missing.mid").string(), false,
+         "Cannot open selected MIDI file.\n" + (root_ / "missing.mid").string()},
+        {(root_ / "text.mid").string(), false,
+         "Selected file is not a standard MIDI file.\n" + (root_ / "text.mid").string()},
         {Song("chord.mid", Chord()), true, "Cannot open selected MIDI port."},
     };
     for (const Case& c : cases) {

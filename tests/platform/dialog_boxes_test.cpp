@@ -48,6 +48,26 @@ class DialogBoxesTest : public ::testing::Test {
     fs::path root_;
 };
 
+// A message box blocks every window of the program and stays above them, so a dialog that
+// opens while it is shown cannot hide it; a second line is shown as a line of its own.
+TEST_F(DialogBoxesTest, MessageBoxesStayAboveEveryWindowOfTheProgram) {
+    svtest::Watchdog watchdog;
+    bool modalToAll = false;
+    bool onTop = false;
+    std::string text;
+    OnShown("#MessageBox", [&](sv::WindowHandle box) {
+        QWidget* shown = QApplication::activeModalWidget();
+        modalToAll = shown->windowModality() == Qt::ApplicationModal;
+        onTop = shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        text = shown->findChild<QLabel*>("id65535")->text().toStdString();
+        sv::ClickDlgItem(box, sv::IDOK);
+    });
+    sv::DialogMessageBox(0, "Cannot open selected MIDI file.\n/music/a b.mid", "Error", sv::MB_OK);
+    EXPECT_TRUE(modalToAll);
+    EXPECT_TRUE(onTop);
+    EXPECT_EQ(text, "Cannot open selected MIDI file.\n/music/a b.mid");
+}
+
 TEST_F(DialogBoxesTest, MessageBoxesShowTheirTextAndAnswerOk) {
     svtest::Watchdog watchdog;
     bool sawStop = false;

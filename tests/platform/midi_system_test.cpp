@@ -127,16 +127,28 @@ TEST_F(SystemMidiTest, SynthesizerTakesMessagesFromTwoThreads) {
     EXPECT_EQ(midiOutClose(handle), MMSYSERR_NOERROR);
 }
 
-TEST_F(SystemMidiTest, UnloadableSoundfontFailsTheOpenQuietly) {
+// A SoundFont that will not load fails the open and says so once, naming the file and the
+// setting; the program shows the same sentence.
+TEST_F(SystemMidiTest, UnloadableSoundfontFailsTheOpenAndNamesTheFile) {
     const std::string notASoundfont = testing::TempDir() + "not_a_soundfont.sf2";
     std::ofstream(notASoundfont) << "RIFF but not really";
     for (const std::string& path : {std::string("/nonexistent/none.sf2"), notASoundfont}) {
         SetSynthesizerSoundfont(path);
-        CaptureStderr();
-        MidiOutHandle handle = reinterpret_cast<MidiOutHandle>(1);
-        EXPECT_EQ(midiOutOpen(&handle, 0, 0), MMSYSERR_ERROR) << path;
-        EXPECT_EQ(handle, nullptr);
-        EXPECT_EQ(GetCapturedStderr(), "") << path;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            CaptureStderr();
+            MidiOutHandle handle = reinterpret_cast<MidiOutHandle>(1);
+            EXPECT_EQ(midiOutOpen(&handle, 0, 0), MMSYSERR_ERROR) << path;
+            EXPECT_EQ(handle, nullptr);
+            const std::string said = GetCapturedStderr();
+            if (attempt == 0) {
+                EXPECT_NE(said.find(path), std::string::npos) << said;
+                EXPECT_NE(said.find("\"soundfont\""), std::string::npos) << said;
+                EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            } else {
+                EXPECT_EQ(said, "") << "said twice for " << path;
+            }
+            EXPECT_NE(SynthesizerProblem().find(path), std::string::npos);
+        }
     }
     std::remove(notASoundfont.c_str());
 
@@ -144,6 +156,7 @@ TEST_F(SystemMidiTest, UnloadableSoundfontFailsTheOpenQuietly) {
     SetSynthesizerSoundfont("");
     MidiOutHandle handle = nullptr;
     ASSERT_EQ(midiOutOpen(&handle, MIDI_MAPPER, 0), MMSYSERR_NOERROR);
+    EXPECT_EQ(SynthesizerProblem(), "");
     EXPECT_EQ(midiOutClose(handle), MMSYSERR_NOERROR);
 }
 
