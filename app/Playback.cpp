@@ -1,6 +1,10 @@
 #include "app/Playback.h"
 #include "app/SettingsTable.h"
 
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
 #include "app/ConfigurationStandIn.h"
 #include "app/ControlBar.h"
 #include "app/GeneratorProxy.h"
@@ -26,16 +30,30 @@ void KillReplayTimer(AppState& state) {
     }
 }
 
-const char* OpenFailureText(int16_t result) {
+uint32_t DefaultEventLimit() {
+    return static_cast<uint32_t>(std::atoi(SettingInfo(Setting::MaxEvents).defaultValue));
+}
+
+// The limit the player was given (its own default until ApplyEventLimitSetting runs).
+uint32_t eventLimit = DefaultEventLimit();
+
+// What the user is told when `song` cannot be opened; empty for a result that is no failure.
+// A file refused for its size is named with its count, as "not a standard MIDI file" would
+// send the user looking for a fault it does not have.
+std::string OpenFailureText(int16_t result, const std::string& song) {
     switch (result) {
         case -1:
             return "Cannot open selected MIDI port.";
         case -2:
             return "Cannot open selected MIDI file.";
         case -3:
+            if (const uint32_t count = MP_LASTEVENTCOUNT(); count > eventLimit) {
+                return song + " has too many events to play (" + std::to_string(count) +
+                       "; the limit is " + std::to_string(eventLimit) + ").";
+            }
             return "Selected file is not a standard MIDI file.";
         default:
-            return nullptr;
+            return "";
     }
 }
 
@@ -125,12 +143,25 @@ void StartCurrentSong(AppState& state) {
         MP_START();
         return;
     }
+    const std::string text = OpenFailureText(result, state.songs[state.currentSong]);
     state.playing = 0;
     state.currentSong = 0;
-    if (const char* text = OpenFailureText(result)) {
+    if (!text.empty()) {
         DialogMessageBox(state.hwnd, text, "Error", MB_OK);
     }
     PostMessage(state.hwnd, UM_CONFIGURE, 0, 0);
+}
+
+void ApplyEventLimitSetting() {
+    const int value = ReadIntSetting(Setting::MaxEvents);
+    if (value < 1) {
+        eventLimit = DefaultEventLimit();
+        std::cerr << "sonovis: the setting " << SettingKey(Setting::MaxEvents) << " is " << value
+                  << ", but a song needs at least one event; using " << eventLimit << "\n";
+    } else {
+        eventLimit = static_cast<uint32_t>(value);
+    }
+    MP_SETMAXEVENTS(eventLimit);
 }
 
 int SongStartCount() {

@@ -30,6 +30,7 @@ int RunProgram(int& argc, char** argv, const std::string& songPath) {
         WriteTextSetting(Setting::File, JoinFileList({songPath}));
     }
     SetSynthesizerSoundfont(ReadTextSetting(Setting::SoundFont));
+    ApplyEventLimitSetting();
     if (!StartGui(argc, argv)) {
         std::cerr << "sonovis: cannot open the display\n";
         return 1;
