@@ -178,6 +178,7 @@ AppState* StartShow(const RenderOptions& options, std::ostream& err) {
     const int high = ReadIntSetting(Setting::Channels9To16);
     state->channelMask = static_cast<uint16_t>((low & 0xFF) | (high & 0xFF) << 8);
     MP_CHANNELMASK(state->channelMask);
+    ApplyEventLimitSetting();
     StartCurrentSong(*state);
     pumped = PumpWindowMessages();
     if (!state->playing || pumped.closeRequested) {

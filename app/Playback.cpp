@@ -1,6 +1,10 @@
 #include "app/Playback.h"
 #include "app/SettingsTable.h"
 
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
 #include "app/ConfigurationStandIn.h"
 #include "app/ControlBar.h"
 #include "app/GeneratorProxy.h"
@@ -26,32 +30,46 @@ void KillReplayTimer(AppState& state) {
     }
 }
 
-const char* OpenFailureText(int16_t result) {
+uint32_t DefaultEventLimit() {
+    return static_cast<uint32_t>(std::atoi(SettingInfo(Setting::MaxEvents).defaultValue));
+}
+
+// The limit the player was given (its own default until ApplyEventLimitSetting runs).
+uint32_t eventLimit = DefaultEventLimit();
+
+// What the user is told when `song` cannot be opened; empty for a result that is no failure.
+// A file refused for its size is named with its count, as "not a standard MIDI file" would
+// send the user looking for a fault it does not have.
+std::string OpenFailureText(int16_t result, const std::string& song) {
     switch (result) {
         case -1:
             return "Cannot open selected MIDI port.";
         case -2:
             return "Cannot open selected MIDI file.";
         case -3:
+            if (const uint32_t count = MP_LASTEVENTCOUNT(); count > eventLimit) {
+                return song + " has too many events to play (" + std::to_string(count) +
+                       "; the limit is " + std::to_string(eventLimit) + ").";
+            }
             return "Selected file is not a standard MIDI file.";
         default:
-            return nullptr;
+            return "";
     }
 }
 
 // The failure's text, then what the user needs to act on it: the song that failed, or why
 // the built-in synthesizer could not be opened.
-std::string OpenFailureMessage(const char* text, int16_t result, const AppState& state) {
-    std::string message = text;
+std::string OpenFailureMessage(int16_t result, const AppState& state) {
+    const std::string& song = state.songs[state.currentSong];
+    std::string message = OpenFailureText(result, song);
+    if (message.empty() || message.rfind(song, 0) == 0) {
+        return message;  // nothing to say, or the text names the song already
+    }
     if (result == -1) {
         const std::string problem = SynthesizerProblem();
-        if (!problem.empty()) {
-            message += "\n" + problem;
-        }
-    } else {
-        message += "\n" + state.songs[state.currentSong];
+        return problem.empty() ? message : message + "\n" + problem;
     }
-    return message;
+    return message + "\n" + song;
 }
 
 void MixColours(AppState& state, uint32_t message) {
@@ -142,14 +160,25 @@ void StartCurrentSong(AppState& state) {
         MP_START();
         return;
     }
+    const std::string message = OpenFailureMessage(result, state);
     state.playing = 0;
-    const char* text = OpenFailureText(result);
-    const std::string message = text != nullptr ? OpenFailureMessage(text, result, state) : "";
     state.currentSong = 0;
-    if (text != nullptr) {
+    if (!message.empty()) {
         DialogMessageBox(state.hwnd, message, "Error", MB_OK);
     }
     PostMessage(state.hwnd, UM_CONFIGURE, 0, 0);
+}
+
+void ApplyEventLimitSetting() {
+    const int value = ReadIntSetting(Setting::MaxEvents);
+    if (value < 1) {
+        eventLimit = DefaultEventLimit();
+        std::cerr << "sonovis: the setting " << SettingKey(Setting::MaxEvents) << " is " << value
+                  << ", but a song needs at least one event; using " << eventLimit << "\n";
+    } else {
+        eventLimit = static_cast<uint32_t>(value);
+    }
+    MP_SETMAXEVENTS(eventLimit);
 }
 
 bool IdleStep(AppState& state, bool idleDue) {

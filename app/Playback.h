@@ -21,4 +21,10 @@ void StartCurrentSong(AppState& state);
 // a played message was consumed.
 bool IdleStep(AppState& state, bool idleDue);
 
+// Hands the player the main settings file's "maxevents": the most events a song may have (a
+// song with more is refused, and StartCurrentSong says so with both numbers). Called at
+// start-up, before any song opens. A value below 1 limits nothing sensible: it is reported on
+// standard error and the default is used.
+void ApplyEventLimitSetting();
+
 }  // namespace sv

@@ -31,6 +31,7 @@ int RunProgram(int& argc, char** argv, const std::string& songPath) {
     }
     SetSynthesizerSoundfont(ReadTextSetting(Setting::SoundFont));
     SetSynthesizerAudioDriver(ReadTextSetting(Setting::AudioDriver));
+    ApplyEventLimitSetting();
     if (!StartGui(argc, argv)) {
         std::cerr << "sonovis: cannot open the display\n";
         return 1;

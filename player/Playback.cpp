@@ -111,7 +111,7 @@ void PlaybackTimerFired(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
             break;
         }
         queued = SendEvent(*e) || queued;
-        e = e->next;
+        e = player.events.Next(e);
         player.current.store(e);
     }
     if (e == nullptr) {

@@ -27,11 +27,27 @@ inline constexpr uint32_t kEndOfSongMessage = 0x10;
 // Opens MIDI output device `port` (0xFFFF: the mapper) and reads the song at `file` (read only
 // during the call) into memory. Closes a song that was open first. Returns 0 on success, -1
 // when the device cannot be opened, -2 when the file cannot be opened, -3 when the file is not
-// a usable MIDI file (a reader error or no events); after a failure the player is Closed.
+// a usable MIDI file (a reader error, no events, more events than MP_SETMAXEVENTS allows, or
+// not enough memory for them); after a failure the player is Closed.
+// The file is read twice: once to count its events (MP_LASTEVENTCOUNT), so that a song over
+// the limit is refused before memory is taken for it, then to load them. A file that cannot
+// be read twice (a pipe) gives -3. Opening takes time in proportion to the number of events
+// (times the logarithm of the number of tracks); the list takes 8 bytes per event.
 // The first successful device open of the library's life unmutes every channel and resets its
 // controllers and volume; later opens do not. Volume (80), octave and program are reset for
-// every song; mute, tempo, note mask and drum mapping carry over.
+// every song; mute, tempo, note mask, drum mapping and the event limit carry over.
 SV_EXPORT int16_t MP_OPEN(uint16_t window, uint16_t port, const char* file);
+
+// The most events a song may have: from the next MP_OPEN, a file with more is refused with -3
+// before its events are stored. 50,000,000 (400 MB of list) until this is called; 0 refuses
+// every song.
+SV_EXPORT void MP_SETMAXEVENTS(uint32_t limit);
+
+// The number of events (channel messages and tempo changes) the last MP_OPEN found in its
+// file, also when it refused the file for having more than the limit: compared with the limit
+// it tells the program why a file was refused. 0 when that open did not get to read a file
+// (or before any open); UINT32_MAX stands for that many or more.
+SV_EXPORT uint32_t MP_LASTEVENTCOUNT();
 
 // Stops, frees the song, closes the device; returns the device's close result (0 = success,
 // non-zero also when no device was open).

@@ -48,6 +48,14 @@ void MP_SETTEMPO(int16_t bpm) {
     Player().tempo.store(static_cast<uint32_t>(60.0 / bpm * 1000000.0));
 }
 
+void MP_SETMAXEVENTS(uint32_t limit) {
+    Player().maxEvents = limit;
+}
+
+uint32_t MP_LASTEVENTCOUNT() {
+    return Player().lastEventCount;
+}
+
 void MP_SETWAKEUP(MpWakeFunction wake) {
     Player().wake.store(wake);
 }

@@ -19,6 +19,8 @@ namespace sv {
 
 inline constexpr uint32_t kDefaultTempo = 500000;  // microseconds per quarter note: 120 bpm
 inline constexpr int16_t kSongVolume = 80;
+// The most events a song may have until MP_SETMAXEVENTS says otherwise (400 MB of list).
+inline constexpr uint32_t kDefaultMaxEvents = 50000000;
 
 struct ChannelState {
     std::atomic<int16_t> muted{0};
@@ -41,6 +43,8 @@ struct PlayerState {
     bool tempoSeen = false;
     int16_t division = 0;
     bool readError = false;
+    uint32_t maxEvents = kDefaultMaxEvents;  // MP_SETMAXEVENTS
+    uint32_t lastEventCount = 0;             // MP_LASTEVENTCOUNT
     std::atomic<uint16_t> noteMask{0xFFFF};
     std::atomic<int16_t> mapDrums{0};
     std::array<ChannelState, 16> channels;

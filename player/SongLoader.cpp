@@ -10,6 +10,7 @@
 
 #include "platform/midi/MidiOut.h"
 #include "platform/time/Timer.h"
+#include "player/EventCounter.h"
 #include "player/MidiPacking.h"
 #include "player/Playback.h"
 #include "player/PlayerState.h"
@@ -29,9 +30,9 @@ FILE* songFile = nullptr;
 
 void AddEvent(uint8_t status, int16_t channel, int16_t data1, int16_t data2) {
     PlayerState& player = Player();
-    if (!player.events.Add(Mf_tracktime, status, static_cast<uint8_t>(channel),
-                           static_cast<uint8_t>(data1), static_cast<uint8_t>(data2))) {
-        player.readError = true;  // out of memory: the song cannot be played whole
+    if (!player.events.Append(Mf_tracktime, status, static_cast<uint8_t>(channel),
+                              static_cast<uint8_t>(data1), static_cast<uint8_t>(data2))) {
+        player.readError = true;  // more events than counted: the file changed under us
     }
 }
 
@@ -147,6 +148,26 @@ void CloseDevice() {
     player.device = nullptr;
 }
 
+// The second pass over the open file: its events into a list of exactly `count` events, then
+// into time order. False when the song cannot be played whole.
+bool LoadEvents(uint32_t count) {
+    PlayerState& player = Player();
+    if (std::fseek(songFile, 0, SEEK_SET) != 0) {
+        return false;  // a pipe, say: it cannot be read a second time
+    }
+    if (!player.events.Reserve(count)) {
+        return false;
+    }
+    player.readError = false;
+    SetReaderHandlers();
+    mfread();
+    return !player.readError && player.events.Sort();
+}
+
+uint32_t SaturatedCount(uint64_t count) {
+    return count < UINT32_MAX ? static_cast<uint32_t>(count) : UINT32_MAX;
+}
+
 }  // namespace
 
 int16_t OpenSong(uint16_t window, uint16_t port, const char* file) {
@@ -154,6 +175,7 @@ int16_t OpenSong(uint16_t window, uint16_t port, const char* file) {
     if (!player.events.Empty()) {
         CloseSong();
     }
+    player.lastEventCount = 0;
     player.queue.Empty();
     player.tempoSeen = false;
     for (ChannelState& channel : player.channels) {
@@ -172,18 +194,22 @@ int16_t OpenSong(uint16_t window, uint16_t port, const char* file) {
         InitialiseDevice();
     }
 
-    player.readError = false;
     songFile = file != nullptr ? std::fopen(file, "rb") : nullptr;
     if (songFile == nullptr) {
         CloseDevice();
         return -2;
     }
-    SetReaderHandlers();
-    mfread();
+    // Counted first, so that a song over the limit is refused before any memory is taken for
+    // it, and the list is allocated once at its final size. A reader error found here is
+    // found again by the loading pass, which (as always) sends the system-exclusive messages
+    // before it.
+    const uint64_t count = CountSongEvents(SongGetc);
+    player.lastEventCount = SaturatedCount(count);
+    const bool loaded = count <= player.maxEvents && LoadEvents(static_cast<uint32_t>(count));
     std::fclose(songFile);
     songFile = nullptr;
 
-    if (player.readError || player.events.Empty()) {
+    if (!loaded || player.events.Empty()) {
         player.events.Clear();
         CloseDevice();
         return -3;

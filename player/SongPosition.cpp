@@ -38,7 +38,7 @@ void MoveForward(int32_t seconds) {
     const int32_t from = player.currentTime.load();
     double s = WholeSeconds(from, e->time);
     while (s < seconds) {
-        e = e->next;
+        e = player.events.Next(e);
         if (e == nullptr) {
             player.current.store(nullptr);  // currentTime stays
             return;
@@ -63,7 +63,7 @@ void MoveBack(int32_t seconds) {
     const int32_t to = player.currentTime.load();
     double s = WholeSeconds(e->time, to);
     while (s < seconds) {
-        e = e->prev;
+        e = player.events.Prev(e);
         if (e == nullptr) {
             break;
         }

@@ -188,6 +188,45 @@ TEST_F(PlaybackTest, SongsThatCannotBeOpenedShowTheirMessage) {
     }
 }
 
+// The "maxevents" setting reaches the player: a song over it is refused and named with both
+// numbers, a song at it plays, and a value that cannot be a limit is reported and replaced
+// by the default.
+TEST_F(PlaybackTest, ASongOverTheEventLimitIsNamedWithItsCount) {
+    const std::string chord = Song("chord.mid", Chord());  // six events
+    struct Case {
+        int setting;
+        const char* message;  // nullptr: the song plays
+        const char* warning;  // expected on standard error, or ""
+    };
+    const Case cases[] = {
+        {5, " has too many events to play (6; the limit is 5).", ""},
+        {6, nullptr, ""},
+        {-1, nullptr,
+         "sonovis: the setting maxevents is -1, but a song needs at least one event; "
+         "using 50000000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        sv::ClearMessageBoxLog();
+        ASSERT_TRUE(sv::WriteIntSetting(sv::Setting::MaxEvents, c.setting));
+        ::testing::internal::CaptureStderr();
+        sv::ApplyEventLimitSetting();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.warning);
+        UseSongs({chord});
+        sv::StartCurrentSong(*state_);
+        auto boxes = sv::MessageBoxLog();
+        if (c.message == nullptr) {
+            EXPECT_EQ(state_->playing, 1);
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        EXPECT_EQ(state_->playing, 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, chord + c.message);
+        EXPECT_EQ(boxes[0].caption, "Error");
+    }
+}
+
 TEST_F(PlaybackTest, TheEndOfASongStartsTheNextAndTheListWraps) {
     const std::string first = Song("first.mid", Chord());
     const std::string second = Song("second.mid", Chord());

@@ -56,6 +56,8 @@ class PlayerLibrary {
         Bind(MP_PUTMIDIMSG, "MP_PUTMIDIMSG");
         Bind(MP_GETMIDIMSG, "MP_GETMIDIMSG");
         Bind(MP_SETWAKEUP, "MP_SETWAKEUP");
+        Bind(MP_SETMAXEVENTS, "MP_SETMAXEVENTS");
+        Bind(MP_LASTEVENTCOUNT, "MP_LASTEVENTCOUNT");
         Bind(MP_EVENT, "MP_EVENT");
     }
     ~PlayerLibrary() {
@@ -87,6 +89,8 @@ class PlayerLibrary {
     decltype(&::MP_PUTMIDIMSG) MP_PUTMIDIMSG = nullptr;
     decltype(&::MP_GETMIDIMSG) MP_GETMIDIMSG = nullptr;
     decltype(&::MP_SETWAKEUP) MP_SETWAKEUP = nullptr;
+    decltype(&::MP_SETMAXEVENTS) MP_SETMAXEVENTS = nullptr;
+    decltype(&::MP_LASTEVENTCOUNT) MP_LASTEVENTCOUNT = nullptr;
     decltype(&::MP_EVENT) MP_EVENT = nullptr;
 
     // Every message waiting in the queue, oldest first.

@@ -2,6 +2,7 @@
 // song to song, system-exclusive messages while loading, and the library's boundaries.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -175,6 +176,114 @@ TEST_F(PlayerOpenTest, StartWithoutASongQueuesTheEndOfSongAndArmsNoTimer) {
     EXPECT_EQ(clock_->PendingCount(), 0);
 }
 
+// A file over the event limit is refused as not usable before anything of it is loaded or
+// sent: the device opened for it is closed again, its system-exclusive message does not go
+// out and its tempo is not taken. Its event count says why it was refused.
+TEST_F(PlayerOpenTest, EventLimitRefusesAFileJustOverItAndTellsItsCount) {
+    const Bytes sysex = {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    // Four events: the tempo change, the program change and the two notes (sysex is none).
+    const std::string song =
+        WriteSong(Song({Concat({TempoEvent(400000), sysex, Event(0, 0xC0, 5, 0)}),
+                        Concat({Event(0, 0x90, 60, 1), Event(480, 0x80, 60, 0)})}),
+                  "limit.mid");
+    EXPECT_EQ(player().MP_LASTEVENTCOUNT(), 0u);
+    Open(OneNoteSong());  // the library's first device open, which initialises the channels
+    EXPECT_EQ(player().MP_LASTEVENTCOUNT(), 2u);
+    struct Case {
+        uint32_t limit;
+        int16_t result;
+    };
+    for (const Case& c : {Case{3, -3}, Case{0, -3}, Case{4, 0}, Case{UINT32_MAX, 0}}) {
+        SCOPED_TRACE(c.limit);
+        player().MP_CLOSE();
+        capture_->Clear();
+        player().MP_SETMAXEVENTS(c.limit);
+        EXPECT_EQ(player().MP_OPEN(1, 0, song.c_str()), c.result);
+        EXPECT_EQ(player().MP_LASTEVENTCOUNT(), 4u);
+        if (c.result != 0) {
+            EXPECT_THAT(Kinds(capture_->Calls()), ElementsAre(Kind::Open, Kind::Close));
+            EXPECT_EQ(player().MP_GETTEMPO(), 120);
+        } else {
+            EXPECT_EQ(CallsOf(Kind::Long).size(), 1u);
+            EXPECT_EQ(player().MP_GETTEMPO(), 150);
+        }
+    }
+    // The limit stays; an open that reads no file counts nothing.
+    EXPECT_EQ(player().MP_OPEN(1, 0, (directory_ / "missing.mid").c_str()), -2);
+    EXPECT_EQ(player().MP_LASTEVENTCOUNT(), 0u);
+    player().MP_SETMAXEVENTS(3);
+    EXPECT_EQ(player().MP_OPEN(1, 0, song.c_str()), -3);
+}
+
+// Tracks are merged into one time order in which, on equal times, the earlier track's events
+// come first and each track keeps its own order: for 65,535 tracks that all start at tick 0
+// as for tracks with random gaps and many ties.
+TEST_F(PlayerOpenTest, ManyTracksPlayInTimeOrderWithEarlierTracksFirst) {
+    struct Note {
+        uint32_t tick;
+        uint32_t message;
+    };
+    auto shortTracks = [] {
+        std::vector<std::vector<Note>> tracks;
+        for (uint32_t t = 0; t < 65535; ++t) {
+            const auto channel = static_cast<uint8_t>(t % 16);
+            const auto key = static_cast<uint8_t>(t % 128);
+            tracks.push_back(
+                {{0, Short(0x90 | channel, key, 1)}, {1, Short(0x80 | channel, key, 0)}});
+        }
+        return tracks;
+    };
+    auto randomTracks = [] {
+        std::vector<std::vector<Note>> tracks(40);
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t below) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % below;
+        };
+        for (std::vector<Note>& track : tracks) {
+            uint32_t tick = 0;
+            for (int i = 0; i < 50; ++i) {
+                tick += next(4);
+                const auto status = static_cast<uint8_t>((next(2) != 0 ? 0x90 : 0x80) | next(16));
+                track.push_back({tick, Short(status, uint8_t(next(128)), uint8_t(next(128)))});
+            }
+        }
+        return tracks;
+    };
+    for (const auto& tracks : {shortTracks(), randomTracks()}) {
+        SCOPED_TRACE(tracks.size());
+        std::vector<Bytes> trackBytes;
+        std::vector<Note> expected;
+        for (const std::vector<Note>& track : tracks) {
+            Bytes events;
+            uint32_t tick = 0;
+            for (const Note& note : track) {
+                Append(events, Event(note.tick - tick, uint8_t(note.message),
+                                     uint8_t(note.message >> 8), uint8_t(note.message >> 16)));
+                tick = note.tick;
+                expected.push_back(note);
+            }
+            trackBytes.push_back(events);
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Note& a, const Note& b) { return a.tick < b.tick; });
+        Open(Song(trackBytes));
+        EXPECT_EQ(player().MP_LASTEVENTCOUNT(), expected.size());
+        player().MP_START();
+        RunToTheEnd();
+        std::vector<uint32_t> sent;
+        for (const Sent& s : NotesSent()) {
+            sent.push_back(s.message);
+        }
+        std::vector<uint32_t> expectedMessages;
+        for (const Note& note : expected) {
+            expectedMessages.push_back(note.message);
+        }
+        EXPECT_TRUE(sent == expectedMessages) << "the notes went out in another order";
+        player().MP_CLOSE();
+    }
+}
+
 // Every file of the corpus either opens and plays to its end (rewound, silent, the end-of-song
 // message queued) or is refused as not usable.
 TEST_F(PlayerOpenTest, EveryCorpusFileOpensAndPlaysOrIsRefused) {
@@ -242,7 +351,7 @@ TEST(PlayerLibraryBoundary, ReaderCopiesStayApartAndOnlyMpExportsLeave) {
             EXPECT_EQ(linkerMarkers.count(name), 1u) << name << " leaves the library";
         }
     }
-    EXPECT_EQ(mpExports, 19);  // the 18 operations and MP_SETWAKEUP
+    EXPECT_EQ(mpExports, 21);  // the 18 operations, MP_SETWAKEUP, and the event limit's two
 }
 
 }  // namespace
