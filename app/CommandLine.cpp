@@ -54,6 +54,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return result;
 }
 
+std::string GeneratorListText(const std::vector<std::string>& names) {
+    if (names.empty()) {
+        return "\nNo image generators are installed, so --generator takes none; install the\n"
+               "plug-ins SV_IMG1.so and SV_IMG2.so in the install directory.\n";
+    }
+    std::string text = "\n--generator takes a number or a name (any case):\n";
+    for (size_t k = 0; k < names.size(); ++k) {
+        text += "  " + std::to_string(k + 1) + "  " + names[k] + "\n";
+    }
+    return text;
+}
+
 std::string UsageText() {
     return "Usage: sonovis [FILE]\n"
            "       sonovis --list-devices\n"

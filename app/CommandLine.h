@@ -23,5 +23,8 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 std::string UsageText();
+// The generators --generator accepts, numbered as the configuration dialog lists them (an
+// explanation instead when none are installed).
+std::string GeneratorListText(const std::vector<std::string>& names);
 
 }  // namespace sv

@@ -27,6 +27,9 @@ namespace sv {
 namespace {
 
 constexpr int64_t kMicrosPerSecond = 1000000;
+// The longest span a render covers: virtual time is kept in whole microseconds and frame
+// numbers in 64 bits, and no song lasts anywhere near this long (about eleven days).
+constexpr double kLongestSeconds = 1'000'000.0;
 
 std::optional<double> ParseNumber(const std::string& text) {
     char* end = nullptr;
@@ -167,6 +170,8 @@ AppState* StartShow(const RenderOptions& options, std::ostream& err) {
             return nullptr;
         }
         generator = *chosen;
+        // The generator asked for stays when the song ends and starts again.
+        state->randomGenerator = 0;
     }
     state->currentGenerator = generator < state->generatorCount ? generator : 0;
     state->songs[0] = options.song;
@@ -190,6 +195,27 @@ AppState* StartShow(const RenderOptions& options, std::ostream& err) {
 }
 
 }  // namespace
+
+std::vector<std::string> InstalledGeneratorNames() {
+    ReadInstallPath();
+    SetScreenSizeForTesting(640, 480);
+    InstallNullMidiDevice();
+    RegisterWindowClass(kProgramTitle, MainWindowProc);
+    const WindowHandle window = CreateAppWindow(kProgramTitle, kProgramTitle);
+    PumpWindowMessages();
+    std::vector<std::string> names;
+    if (const AppState* state = Program().appState; window != 0 && state != nullptr) {
+        for (int16_t k = 0; k < state->generatorCount; ++k) {
+            names.push_back(state->generatorNames[k]);
+        }
+    }
+    if (window != 0) {
+        SendMessage(window, WM_CLOSE, 0, 0);
+    }
+    PumpWindowMessages();
+    ClearMessageBoxLog();
+    return names;
+}
 
 std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments,
                                                 std::string* error) {
@@ -222,6 +248,10 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
             }
         } else if (name == "--fps" && number && *number > 0 && *number <= 1000) {
             options.fps = *number;
+        } else if ((name == "--start" || name == "--seconds") && number && *number >= 0 &&
+                   *number > kLongestSeconds) {
+            return fail(name + " " + value + " is too long: at most " +
+                        std::to_string(static_cast<int64_t>(kLongestSeconds)) + " seconds");
         } else if (name == "--start" && number && *number >= 0) {
             options.start = *number;
         } else if (name == "--seconds" && number && *number >= 0) {
@@ -255,6 +285,8 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
     }
     VirtualClock& clock = VirtualClock::Install();
     InstallNullMidiDevice();
+    // The render plays with the user's settings and leaves them as they are.
+    SetSettingsWritable(false);
 
     // Closes the show as the program does (player closed, the generator's DeInit, plug-ins
     // unloaded) and gives the real clock back.
@@ -265,6 +297,7 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
         }
         PumpWindowMessages();
         VirtualClock::UseRealClock();
+        SetSettingsWritable(true);
     };
     AppState* state = StartShow(options, err);
     if (state == nullptr) {
@@ -309,6 +342,12 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
             err << "sonovis: the show stopped at " << static_cast<double>(now) / kMicrosPerSecond
                 << " s\n";
             ReportMessageBoxes(err);
+            closeShow();
+            return 1;
+        }
+        if (nextSongStarted && frame == 0) {
+            err << "sonovis: --start " << options.start << " lies past the end of " << options.song
+                << " (it ends at " << static_cast<double>(now) / kMicrosPerSecond << " s)\n";
             closeShow();
             return 1;
         }

@@ -34,6 +34,10 @@ struct RenderOptions {
 std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments,
                                                 std::string* error);
 
+// The names of the installed generators in the dialog's numbering (entry k is number k+1),
+// loaded from the install directory without a display; empty when none can be loaded.
+std::vector<std::string> InstalledGeneratorNames();
+
 // Runs the render; prints the number of frames and the time taken to `out`, problems to `err`.
 // Returns the exit code (0 on success).
 int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostream& err);

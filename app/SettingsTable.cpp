@@ -39,6 +39,8 @@ constexpr bool RowsInEnumOrder() {
 }
 static_assert(RowsInEnumOrder(), "the settings table must list every setting in order");
 
+bool settingsWritable = true;  // user-interface thread only
+
 std::string DefaultText(const SettingRow& row) {
     if (row.setting == Setting::File) {
         return InstallFilePath(row.defaultValue);
@@ -73,7 +75,14 @@ int ReadIntSetting(Setting setting, int defaultValue) {
                           defaultValue);
 }
 
+void SetSettingsWritable(bool writable) {
+    settingsWritable = writable;
+}
+
 bool WriteTextSetting(Setting setting, const std::string& value) {
+    if (!settingsWritable) {
+        return true;
+    }
     const ProgramValues& program = Program();
     return WriteProfileString(program.settingsFile, program.settingsSection, SettingKey(setting),
                               value);

@@ -51,6 +51,9 @@ int ReadIntSetting(Setting setting, int defaultValue);
 // Writes to the main settings file at once; integers as decimal text. False when the file
 // cannot be written.
 bool WriteTextSetting(Setting setting, const std::string& value);
+// While false (the offline render), writes change nothing on disk and report success: a
+// render plays with the user's settings without touching them. True at start.
+void SetSettingsWritable(bool writable);
 bool WriteIntSetting(Setting setting, int value);
 
 }  // namespace sv

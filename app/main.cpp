@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     const sv::CommandLine command = sv::ParseCommandLine(arguments);
     switch (command.mode) {
         case sv::CommandLine::Mode::Help:
-            std::cout << sv::UsageText();
+            std::cout << sv::UsageText() << sv::GeneratorListText(sv::InstalledGeneratorNames());
             return 0;
         case sv::CommandLine::Mode::Version:
             std::cout << "sonovis " << SV_VERSION << "\n";

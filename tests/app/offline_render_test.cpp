@@ -96,6 +96,61 @@ TEST_F(OfflineRenderTest, OneNoteOnTheMusicalGridIsOneLineForItsDuration) {
     EXPECT_TRUE(AllBlack(Frame("grid", 2)));
 }
 
+// A generator asked for by --generator draws the song again when it starts over (no random
+// choice replaces it), and a render leaves the user's settings file as it was.
+TEST_F(OfflineRenderTest, TheChosenGeneratorStaysAndTheSettingsAreLeftAlone) {
+    MidiBytes song;
+    song.NoteOn(0, 0, 60, 100).NoteOff(960, 0, 60);
+    const std::string path = (root_ / "one.mid").string();
+    song.Save(path);
+    const fs::path settings = install_ / "sonovis.ini";
+    sv::WriteProfileString(settings.string(), "SonoVis", "igen", "4");
+    auto text = [&settings] {
+        std::ifstream in(settings, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = text();
+    for (const char* generator : {"Musical Grid", "7"}) {
+        ASSERT_EQ(Render({"--song", path, "--generator", generator, "--seconds", "3.5"}, "twice"),
+                  0);
+        EXPECT_EQ(text(), before) << generator;
+    }
+    // The one note sounds from 0.1 s to 1.1 s, then again once the song has started over.
+    ASSERT_EQ(
+        Render({"--song", path, "--generator", "Musical Grid", "--seconds", "3.5", "--seed", "5"},
+               "grid2"),
+        0);
+    const QImage first = Frame("grid2", 15);
+    bool sameAgain = false;
+    for (int k = 40; k < 100 && !sameAgain; ++k) {
+        sameAgain = Frame("grid2", k) == first;
+    }
+    EXPECT_TRUE(sameAgain) << "the second time the song plays, another generator draws it";
+}
+
+// Numbers the render cannot represent are refused, and a start past the song's end is
+// reported rather than giving no frames.
+TEST_F(OfflineRenderTest, StartAndLengthOutOfReachAreRefused) {
+    std::string error;
+    for (const char* option : {"--seconds", "--start"}) {
+        EXPECT_FALSE(sv::ParseRenderOptions({"out", "--song", "a.mid", option, "1e300"}, &error))
+            << option;
+        EXPECT_NE(error.find("too long"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(sv::ParseRenderOptions({"out", "--song", "a.mid", "--seconds", "1000000"}, &error));
+
+    MidiBytes song;
+    song.NoteOn(0, 0, 60, 100).NoteOff(960, 0, 60);
+    const std::string path = (root_ / "short.mid").string();
+    song.Save(path);
+    auto options = sv::ParseRenderOptions(
+        {(root_ / "late").string(), "--song", path, "--start", "30"}, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    std::ostringstream out, err;
+    EXPECT_EQ(sv::RunOfflineRender(*options, out, err), 1);
+    EXPECT_NE(err.str().find("lies past the end"), std::string::npos) << err.str();
+}
+
 TEST_F(OfflineRenderTest, SameArgumentsAndSeedGiveTheSameFrames) {
     const std::string song = (install_ / "FUNK.MID").string();
     fs::copy_file(fs::path(SV_BINARY_DIR) / "FUNK.MID", song);
