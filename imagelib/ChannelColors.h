@@ -1,6 +1,5 @@
-// Channel colours: the 21 fixed colours, the colour each channel is configured with in
-// section "Colors" of image.ini, and the (possibly shuffled) mapping of channels to those
-// colours.
+// Channel colours: the colour of ColorPalette.h each channel is configured with in section
+// "Colors" of image.ini, and the (possibly shuffled) mapping of channels to those colours.
 //
 // Generators that keep pens or brushes create one per entry of ChannelColors() and pick a
 // channel's object through ChannelColorSlot(), so re-assigning colours never creates or
@@ -10,25 +9,10 @@
 #include <array>
 #include <cstdint>
 
+#include "imagelib/ColorPalette.h"
 #include "platform/draw/Gdi.h"
 
 namespace sv {
-
-inline constexpr int kPaletteColours = 21;
-inline constexpr int kChannels = 16;
-
-// Three greys, then red, green, blue, magenta, yellow and cyan at full, three-quarter and
-// half intensity.
-inline constexpr std::array<Colour, kPaletteColours> ColorPalette = {
-    Rgb(128, 128, 128), Rgb(192, 192, 192), Rgb(255, 255, 255), Rgb(255, 0, 0),   Rgb(192, 0, 0),
-    Rgb(128, 0, 0),     Rgb(0, 255, 0),     Rgb(0, 192, 0),     Rgb(0, 128, 0),   Rgb(0, 0, 255),
-    Rgb(0, 0, 192),     Rgb(0, 0, 128),     Rgb(255, 0, 255),   Rgb(192, 0, 192), Rgb(128, 0, 128),
-    Rgb(255, 255, 0),   Rgb(192, 192, 0),   Rgb(128, 128, 0),   Rgb(0, 255, 255), Rgb(0, 192, 192),
-    Rgb(0, 128, 128)};
-
-// The palette index of channel n+1 when image.ini names none (or names no valid index).
-inline constexpr std::array<int16_t, kChannels> kDefaultColorIndex = {0, 2, 3, 6, 9, 12, 15, 18,
-                                                                      0, 2, 3, 6, 9, 12, 15, 18};
 
 // Entry n is the palette colour configured for channel n+1 (32-bit RGB, red in the low byte).
 std::array<Colour, kChannels>& ChannelColors();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/files/Sound.h"
 
@@ -96,7 +97,22 @@ std::shared_ptr<std::atomic<bool>> ReplaceCurrent(std::shared_ptr<std::atomic<bo
     return next;
 }
 
+std::mutex hookMutex;
+SoundAcceptedHook acceptedHook;
+
+void ReportAccepted(const char* path, uint32_t flags) {
+    std::lock_guard lock(hookMutex);
+    if (acceptedHook) {
+        acceptedHook(path, flags);
+    }
+}
+
 }  // namespace
+
+void SetSoundAcceptedHook(SoundAcceptedHook hook) {
+    std::lock_guard lock(hookMutex);
+    acceptedHook = std::move(hook);
+}
 
 bool sndPlaySound(const char* path, uint32_t flags) {
     if (path == nullptr) {
@@ -108,6 +124,7 @@ bool sndPlaySound(const char* path, uint32_t flags) {
     if (!ReadWholeFile(path, &bytes) || !ParseWave(bytes, sound.get())) {
         return false;
     }
+    ReportAccepted(path, flags);
     snd_pcm_t* pcm = OpenDevice(*sound);
     if (pcm == nullptr) {
         return false;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/Export.h"
@@ -19,6 +21,13 @@ inline constexpr uint32_t SND_NODEFAULT = 0x0002;
 // file, or a machine without an audio device, plays nothing and prints nothing (no default
 // sound is substituted). Returns true when playback was started. Any thread.
 SV_PLATFORM_API bool sndPlaySound(const char* path, uint32_t flags);
+
+// Test support: called on sndPlaySound's thread, before any audio device is asked, with the
+// path and flags of every sound it accepted (the file was read and is a wave it can play),
+// whether or not a device then plays it. A machine without audio thus still shows what would
+// have been heard. nullptr removes the hook. Any thread.
+using SoundAcceptedHook = std::function<void(const std::string& path, uint32_t flags)>;
+SV_PLATFORM_API void SetSoundAcceptedHook(SoundAcceptedHook hook);
 
 // The samples of a PCM wave file, interleaved, as stored (8-bit unsigned or 16-bit signed
 // little-endian).

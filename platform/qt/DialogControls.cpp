@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -147,6 +148,13 @@ QComboBox* MakeComboBox(DialogWidget& dialog, const DialogControlEntry& entry, c
 QLabel* MakeIcon(DialogWidget& dialog, const DialogControlEntry& entry) {
     auto* label = new QLabel(&dialog);
     QIcon icon = QApplication::windowIcon();
+    if (!entry.control.text.empty()) {
+        // An icon of its own (a missing or unreadable file leaves the program icon).
+        const QPixmap own(ToQString(entry.control.text));
+        if (!own.isNull()) {
+            icon = QIcon(own);
+        }
+    }
     if ((entry.control.style & kStyleStopIcon) != 0) {
         icon = dialog.style()->standardIcon(QStyle::SP_MessageBoxCritical);
     } else if (icon.isNull()) {

@@ -2,6 +2,7 @@
 // on them as a user would.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -65,13 +66,28 @@ int ParseInt(const std::string& text, bool* ok) {
     return valid ? static_cast<int>(result) : 0;
 }
 
-QPixmap Swatch(QSize size, uint32_t colour) {
+// The colour inside two one-pixel frames (the outermost two rings of pixels).
+QPixmap FramedSwatch(QSize size, uint32_t colour, Qt::GlobalColor frame) {
     QPixmap pixmap(size);
     pixmap.fill(QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)));
     QPainter painter(&pixmap);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    for (int inset = 0; inset < 2; ++inset) {
+        painter.drawRect(inset, inset, size.width() - 1 - 2 * inset, size.height() - 1 - 2 * inset);
+    }
     return pixmap;
+}
+
+// Black frames normally; white frames on the item the user is on in the open list (styles
+// draw that item's icon in the Selected or, in menu-like lists, the Active mode).
+QIcon Swatch(QSize size, uint32_t colour) {
+    QIcon icon;
+    icon.addPixmap(FramedSwatch(size, colour, Qt::black), QIcon::Normal);
+    const QPixmap highlighted = FramedSwatch(size, colour, Qt::white);
+    icon.addPixmap(highlighted, QIcon::Selected);
+    icon.addPixmap(highlighted, QIcon::Active);
+    return icon;
 }
 
 bool UsableByUser(const DialogControlEntry* entry) {
@@ -248,7 +264,7 @@ bool ListSetItemData(WindowHandle dialog, int id, int index, uint32_t data) {
     combo->setItemData(index, data, Qt::UserRole);
     if ((Find(dialog, id)->control.style & CS_COLOURITEMS) != 0) {
         // The swatch is the item's icon, so the closed box shows the chosen colour too.
-        combo->setItemIcon(index, QIcon(Swatch(combo->iconSize(), data)));
+        combo->setItemIcon(index, Swatch(combo->iconSize(), data));
     }
     return true;
 }

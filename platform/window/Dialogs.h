@@ -52,7 +52,7 @@ enum class ControlKind {
     ListBox,      // reports LBN_SELCHANGE (the user's choice only)
     ComboBox,     // drop-down list; reports CBN_SELCHANGE (the user's choice only)
     HScrollBar,
-    Icon,  // shows the program icon
+    Icon,  // shows the program icon, or the image file (PNG) its text names when it can be read
 };
 
 // Style bits of a dialog control.
@@ -64,7 +64,8 @@ inline constexpr uint32_t CS_DEFAULT = 0x0010;    // push button: the default bu
 inline constexpr uint32_t CS_GROUP = 0x0020;      // starts a group of radio buttons
 inline constexpr uint32_t CS_HIDDEN = 0x0040;     // created hidden
 // Combo box: items are colour swatches. An item's data (ListSetItemData) is its colour
-// (0x00BBGGRR), drawn as the item's icon, so the closed box shows the chosen colour too. The
+// (0x00BBGGRR), drawn as the item's icon inside two one-pixel frames, black, or white on the
+// item the user is on in the open list; the closed box shows the chosen colour too. The
 // platform draws them: no WM_DRAWITEM reaches the procedure.
 inline constexpr uint32_t CS_COLOURITEMS = 0x0080;
 inline constexpr uint32_t CS_VSCROLL = 0x0100;  // list box / edit: vertical scroll bar

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <functional>
+#include <utility>
 
 #include "WindowTestSupport.h"
 #include "platform/window/Dialogs.h"
@@ -307,6 +309,18 @@ TEST_F(DialogControlsTest, ListsReportTheUsersSelectionOnly) {
         const QImage swatch =
             colours->itemIcon(colours->currentIndex()).pixmap(colours->iconSize()).toImage();
         EXPECT_EQ(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2), QColor(0, 0, 255));
+        // Two one-pixel frames around the colour: black, and white on the item the user is on
+        // in the open list (drawn in the Selected mode, or Active in menu-like lists).
+        const QIcon icon = colours->itemIcon(1);
+        for (const auto& [mode, frame] : {std::pair{QIcon::Normal, QColor(Qt::black)},
+                                          std::pair{QIcon::Selected, QColor(Qt::white)},
+                                          std::pair{QIcon::Active, QColor(Qt::white)}}) {
+            const QImage image = icon.pixmap(colours->iconSize(), mode).toImage();
+            EXPECT_EQ(image.pixelColor(0, 0), frame) << mode;
+            EXPECT_EQ(image.pixelColor(1, image.height() / 2), frame) << mode;
+            EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() - 2), frame) << mode;
+            EXPECT_EQ(image.pixelColor(2, 2), QColor(0, 0, 255)) << mode;
+        }
         sv::EndDialog(dialog, 0);
     });
     EXPECT_EQ(

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/files/Sound.h"
 
@@ -150,6 +152,32 @@ TEST(SndPlaySoundTest, TinyWaveIsPlayedOrQuietlySkipped) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     std::remove(path.c_str());
+}
+
+TEST(SndPlaySoundTest, TheHookSeesAcceptedSoundsOnly) {
+    const std::string good = testing::TempDir() + "sound_hook.wav";
+    const std::vector<uint8_t> wave = MakeWave({1, 1, 8000, 8, 80});  // 10 ms
+    std::ofstream(good, std::ios::binary)
+        .write(reinterpret_cast<const char*>(wave.data()),
+               static_cast<std::streamsize>(wave.size()));
+    const std::string broken = testing::TempDir() + "sound_hook_broken.wav";
+    std::ofstream(broken) << "not a wave";
+
+    std::vector<std::pair<std::string, uint32_t>> accepted;
+    SetSoundAcceptedHook(
+        [&](const std::string& path, uint32_t flags) { accepted.emplace_back(path, flags); });
+    sndPlaySound("/nonexistent/ABOUT.WAV", SND_ASYNC | SND_NODEFAULT);
+    sndPlaySound(broken.c_str(), SND_ASYNC);
+    sndPlaySound(good.c_str(), SND_ASYNC | SND_NODEFAULT);
+    sndPlaySound(nullptr, 0);
+    SetSoundAcceptedHook(nullptr);
+    sndPlaySound(good.c_str(), SND_ASYNC);  // no longer seen
+    sndPlaySound(nullptr, 0);
+
+    EXPECT_EQ(accepted,
+              (std::vector<std::pair<std::string, uint32_t>>{{good, SND_ASYNC | SND_NODEFAULT}}));
+    std::remove(good.c_str());
+    std::remove(broken.c_str());
 }
 
 }  // namespace
