@@ -7,7 +7,6 @@
 #include "app/Playback.h"
 #include "app/Program.h"
 #include "app/SingleInstance.h"
-#include "app/SongList.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/qt/Gui.h"
 #include "platform/window/MainLoop.h"
@@ -26,9 +25,7 @@ int RunProgram(int& argc, char** argv, const std::string& songPath) {
         return 0;
     }
     ReadInstallPath();
-    if (!songPath.empty()) {
-        WriteTextSetting(Setting::File, JoinFileList({songPath}));
-    }
+    Program().commandLineSong = songPath;  // written once the install directory is known
     SetSynthesizerSoundfont(ReadTextSetting(Setting::SoundFont));
     if (!StartGui(argc, argv)) {
         std::cerr << "sonovis: cannot open the display\n";
