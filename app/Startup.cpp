@@ -18,6 +18,10 @@ namespace {}  // namespace
 
 int RunProgram(int& argc, char** argv, const std::string& songPath) {
     SingleInstanceLock lock;
+    if (lock.Result() == SingleInstanceLock::Outcome::Failed) {
+        std::cerr << "sonovis: " << lock.Problem() << "\n";
+        return 1;
+    }
     if (!lock.Acquired()) {
         return 0;  // another copy runs: nothing visible happens
     }
