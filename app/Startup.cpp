@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
 #include "app/Playback.h"
 #include "app/Program.h"
@@ -25,6 +26,7 @@ int RunProgram(int& argc, char** argv, const std::string& songPath) {
     if (!lock.Acquired()) {
         return 0;  // another copy runs: nothing visible happens
     }
+    CloseOnSignal closeOnSignal;
     if (!RegisterWindowClass(kProgramTitle, MainWindowProc)) {
         return 0;
     }
@@ -53,6 +55,7 @@ int RunProgram(int& argc, char** argv, const std::string& songPath) {
     // Played notes wake the loop at once, whatever the idle rate.
     MP_SETWAKEUP(&WakeMainLoop);
     int exitCode = RunMainLoop(options);
+    FinishClosing(window);
     MP_SETWAKEUP(nullptr);
     StopGui();
     return exitCode;
