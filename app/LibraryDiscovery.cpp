@@ -26,7 +26,8 @@ void Fail(WindowHandle window, const std::string& text, const std::string& capti
     PostMessage(window, WM_CLOSE, 0, 0);
 }
 
-// Asks for the install directory until it exists; false when the user gives up.
+// Asks for the install directory until it exists; false when the user gives up. A recorded
+// path that is not absolute left settingsFile empty, which counts as missing.
 bool EnsureInstallDirectory(WindowHandle window) {
     while (!DirectoryExists(DirectoryOf(Program().settingsFile))) {
         // Anything but OK (Cancel, or no dialog at all on a machine without a display) gives up.
@@ -87,6 +88,8 @@ void DiscoverImageLibraries(AppState& state, WindowHandle window) {
     if (!EnsureInstallDirectory(window)) {
         return;
     }
+    // Only now: before, the install directory may have been one that no longer exists.
+    RecordCommandLineSong();
     for (int slot = 0; slot < kLibrariesLookedFor; ++slot) {
         if (!CatalogueLibrary(state, window, slot)) {
             return;

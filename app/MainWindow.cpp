@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "app/CloseOnSignal.h"
 #include "app/ControlBar.h"
 #include "app/GeneratorProxy.h"
 #include "app/KeyCommands.h"
@@ -12,6 +13,7 @@
 #include "app/Random.h"
 #include "platform/draw/Gdi.h"
 #include "platform/files/DynamicLibrary.h"
+#include "platform/window/MainLoop.h"
 #include "platform/window/Window.h"
 #include "player/Player.h"
 
@@ -26,6 +28,8 @@ int WindowHeight(const AppState& state) {
 }
 
 void OnCreate(WindowHandle window) {
+    // Before discovery, which may already ask for the install path in a dialog.
+    SetWindowClosedBySignal(window);
     ProgramValues& program = Program();
     program.appState = new AppState();
     program.running = 1;
@@ -79,6 +83,7 @@ void Shutdown(AppState& state) {
 }
 
 void OnClose() {
+    SetWindowClosedBySignal(0);
     ProgramValues& program = Program();
     program.running = 0;
     if (program.appState != nullptr) {
@@ -106,6 +111,14 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             OnPaint(window);
             return 0;
         case WM_CLOSE:
+            if (ModalDialogActive()) {
+                // The dialog's caller still works on AppState once the dialog returns: closing
+                // now would free it under them. Quitting ends every modal run as if cancelled
+                // (RunDialog returns 0), and the main loop's caller finishes the close
+                // (FinishClosing).
+                PostQuitMessage(0);
+                return 0;
+            }
             OnClose();
             return DefWindowProc(window, message, wParam, lParam);
         case WM_ERASEBKGND:
@@ -133,6 +146,12 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             return 0;
         default:
             return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+void FinishClosing(WindowHandle window) {
+    if (IsWindow(window)) {
+        SendMessage(window, WM_CLOSE, 0, 0);
     }
 }
 

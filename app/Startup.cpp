@@ -3,11 +3,11 @@
 
 #include <iostream>
 
+#include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
 #include "app/Playback.h"
 #include "app/Program.h"
 #include "app/SingleInstance.h"
-#include "app/SongList.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/qt/Gui.h"
 #include "platform/window/MainLoop.h"
@@ -19,16 +19,19 @@ namespace {}  // namespace
 
 int RunProgram(int& argc, char** argv, const std::string& songPath) {
     SingleInstanceLock lock;
+    if (lock.Result() == SingleInstanceLock::Outcome::Failed) {
+        std::cerr << "sonovis: " << lock.Problem() << "\n";
+        return 1;
+    }
     if (!lock.Acquired()) {
         return 0;  // another copy runs: nothing visible happens
     }
+    CloseOnSignal closeOnSignal;
     if (!RegisterWindowClass(kProgramTitle, MainWindowProc)) {
         return 0;
     }
     ReadInstallPath();
-    if (!songPath.empty()) {
-        WriteTextSetting(Setting::File, JoinFileList({songPath}));
-    }
+    Program().commandLineSong = songPath;  // written once the install directory is known
     SetSynthesizerSoundfont(ReadTextSetting(Setting::SoundFont));
     SetSynthesizerAudioDriver(ReadTextSetting(Setting::AudioDriver));
     ApplyEventLimitSetting();
@@ -54,6 +57,7 @@ int RunProgram(int& argc, char** argv, const std::string& songPath) {
     // Played notes wake the loop at once, whatever the idle rate.
     MP_SETWAKEUP(&WakeMainLoop);
     int exitCode = RunMainLoop(options);
+    FinishClosing(window);
     MP_SETWAKEUP(nullptr);
     StopGui();
     return exitCode;

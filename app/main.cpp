@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/DeviceList.h"
 #include "app/OfflineRender.h"
+#include "app/Program.h"
 #include "app/SongScan.h"
 #include "app/Startup.h"
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
         case sv::CommandLine::Mode::Scan:
             return sv::RunScanCommand(command.files, command.json, std::cout);
         case sv::CommandLine::Mode::Render: {
+            if (!sv::UserDirectoriesKnown(std::cerr)) {
+                return 1;
+            }
             std::string error;
             auto options = sv::ParseRenderOptions(command.renderArguments, &error);
             if (!options) {
@@ -37,6 +41,9 @@ int main(int argc, char** argv) {
             std::cerr << "sonovis: " << command.error << "\n\n" << sv::UsageText();
             return 2;
         case sv::CommandLine::Mode::Show:
+            if (!sv::UserDirectoriesKnown(std::cerr)) {
+                return 1;
+            }
             break;
     }
     return sv::RunProgram(argc, argv, command.songPath);

@@ -8,7 +8,10 @@
 
 namespace sv {
 
-// Loads the shared object at `path`; 0 when it cannot be loaded (LastLibraryError tells why).
+// Loads the shared object in the file `path` (the loader's search path is not used); 0 when it
+// cannot be loaded (LastLibraryError tells why). A file that is not a complete ELF object (its
+// header, program headers or segments reach past the end of the file, as in a cut download)
+// is refused before the loader maps it: mapping it would end the process with SIGBUS.
 SV_PLATFORM_API LibraryHandle LoadLibraryFile(const std::string& path);
 
 // The address of an export, or nullptr. Plug-ins export upper-case names, so the name is

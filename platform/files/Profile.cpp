@@ -8,10 +8,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <mutex>
 #include <optional>
-#include <sstream>
+#include <set>
 #include <vector>
 
 #include "platform/files/Paths.h"
@@ -27,14 +29,74 @@ struct Line {
     size_t end = 0;
 };
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
+// What reading a settings file found. A file that is not there reads as empty; one that is
+// there but cannot be read must never be taken for empty, or the next write would replace it
+// with a file that holds only the key written.
+struct FileContent {
+    enum class State { Read, Missing, Unreadable };
+    State state = State::Missing;
+    std::string text;
+    int error = 0;  // errno of the failure, for State::Unreadable
+};
+
+FileContent ReadWholeFile(const std::string& path) {
+    FileContent result;
+    if (path.empty()) {
+        return result;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    // O_NONBLOCK: a pipe planted in a settings file's place must not hang the program.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        result.error = errno;
+        // A missing file, or a missing folder on its way, is simply not there yet.
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        result.state = missing ? FileContent::State::Missing : FileContent::State::Unreadable;
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        result.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        result.state = FileContent::State::Unreadable;
+        return result;
+    }
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            result.error = errno;  // EIO for a failing disk
+            ::close(fd);
+            result.state = FileContent::State::Unreadable;
+            result.text.clear();
+            return result;
+        }
+        if (n == 0) {
+            break;
+        }
+        result.text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    result.state = FileContent::State::Read;
+    return result;
+}
+
+// Says once per file (on standard error) that a settings file cannot be read: its settings
+// are not used and writes leave it alone, which the user would otherwise never learn.
+void ReportUnreadable(const std::string& path, int error) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard lock(mutex);
+    if (!reported.insert(path).second) {
+        return;
+    }
+    std::fprintf(stderr,
+                 "sonovis: cannot read the settings file %s (%s): its settings are not used "
+                 "and changes to them are not saved. Give yourself read and write access to "
+                 "it (chmod u+rw '%s') or remove it.\n",
+                 path.c_str(), std::strerror(error), path.c_str());
 }
 
 std::vector<Line> SplitLines(const std::string& content) {
@@ -137,11 +199,15 @@ Location Locate(const std::vector<Line>& lines, const std::string& section,
 
 std::optional<std::string> Lookup(const std::string& path, const std::string& section,
                                   const std::string& key) {
-    auto content = ReadWholeFile(ResolveSettingsPath(path));
-    if (!content) {
+    const std::string resolved = ResolveSettingsPath(path);
+    FileContent content = ReadWholeFile(resolved);
+    if (content.state == FileContent::State::Unreadable) {
+        ReportUnreadable(resolved, content.error);
+    }
+    if (content.state != FileContent::State::Read) {
         return std::nullopt;
     }
-    Location found = Locate(SplitLines(*content), section, key);
+    Location found = Locate(SplitLines(content.text), section, key);
     if (!found.keyLine) {
         return std::nullopt;
     }
@@ -178,23 +244,41 @@ std::string WithEntry(const std::string& content, const std::string& section,
     return result + "[" + section + "]" + lineBreak + entry + lineBreak;
 }
 
-bool MakeDirectories(const std::string& directory) {
-    if (directory.empty() || DirectoryExists(directory)) {
-        return true;
+std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
     }
-    size_t slash = directory.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeDirectories(directory.substr(0, slash))) {
-        return false;
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a write must replace: `path` itself, or for a symbolic link the file it points to
+// (through any chain of links, and whether or not that file exists yet). Renaming over the
+// link itself would turn a linked settings file into a private copy. Nullopt for a loop.
+std::optional<std::string> FinalTarget(std::string path) {
+    constexpr int kMaxLinks = 40;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<size_t>(length) >= target.size()) {
+            return std::nullopt;
+        }
+        std::string next(target.data(), static_cast<size_t>(length));
+        path = IsAbsolutePath(next) ? next : DirectoryOf(path) + "/" + next;
     }
-    return ::mkdir(directory.c_str(), 0755) == 0 || errno == EEXIST;
+    return std::nullopt;
 }
 
 // Writes to a temporary file beside the target and renames it over the target, so a reader
 // (or a crash) never sees half a settings file.
 bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
-    size_t slash = path.find_last_of('/');
-    std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
-    if (!MakeDirectories(directory)) {
+    // The folder is never created here: a write into a folder that is gone (an install
+    // directory that was moved) must not bring it back as an empty shell.
+    if (!DirectoryExists(DirectoryOf(path))) {
         return false;
     }
     std::string temporary = path + ".XXXXXX";
@@ -263,9 +347,20 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
         key.find_first_of("=[") != std::string::npos || Trim(key) != key) {
         return false;
     }
-    const std::string resolved = ResolveSettingsPath(path);
-    std::string content = ReadWholeFile(resolved).value_or(std::string());
-    return ReplaceFileAtomically(resolved, WithEntry(content, section, key, value));
+    // A bare name lives in the settings directory, which is the program's own to create.
+    if (path.find('/') == std::string::npos && !MakeUserDirectory(SettingsDirectory())) {
+        return false;
+    }
+    const std::optional<std::string> target = FinalTarget(ResolveSettingsPath(path));
+    if (!target || target->empty()) {
+        return false;
+    }
+    FileContent content = ReadWholeFile(*target);
+    if (content.state == FileContent::State::Unreadable) {
+        ReportUnreadable(*target, content.error);
+        return false;
+    }
+    return ReplaceFileAtomically(*target, WithEntry(content.text, section, key, value));
 }
 
 }  // namespace sv

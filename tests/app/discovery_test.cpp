@@ -8,6 +8,7 @@
 namespace {
 
 using svtest::HostTest;
+namespace fs = std::filesystem;
 
 intptr_t PlainWindowProc(sv::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
     return sv::DefWindowProc(w, m, wp, lp);
@@ -102,6 +103,20 @@ TEST_F(DiscoveryTest, AFileThatDoesNotLoadStopsDiscovery) {
     sv::DiscoverImageLibraries(state_, window_);
     ExpectOneMessageAndClose("Error opening image DLL...", (install_ / "SV_IMG1.so").string());
     EXPECT_EQ(state_.libraries[1], 0);  // discovery stopped before the second library
+}
+
+TEST_F(DiscoveryTest, APluginCutShortIsOneThatCannotBeLoaded) {
+    // An interrupted copy: the real plug-in's first 30,000 bytes. Loading it must not end the
+    // program inside the loader.
+    std::ifstream in(fs::path(SV_BINARY_DIR) / "SV_IMG2.so", std::ios::binary);
+    std::vector<char> head(30000);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    ASSERT_EQ(in.gcount(), 30000);
+    std::ofstream(install_ / "SV_IMG2.so", std::ios::binary).write(head.data(), 30000);
+    InstallFixture("fixture_three", 1);
+    sv::DiscoverImageLibraries(state_, window_);
+    ExpectOneMessageAndClose("Error opening image DLL...", (install_ / "SV_IMG2.so").string());
+    EXPECT_EQ(state_.libraries[1], 0);
 }
 
 TEST_F(DiscoveryTest, MissingCatalogueExports) {

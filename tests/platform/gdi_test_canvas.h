@@ -1,6 +1,7 @@
 // A framebuffer with a device context on it, for the drawing-layer tests.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,10 @@ class Canvas {
     Framebuffer& Surface() { return framebuffer_; }
     const Framebuffer& Surface() const { return framebuffer_; }
     uint32_t At(int x, int y) const { return framebuffer_.At(x, y); }
-    std::vector<uint32_t> Pixels() const {
-        return {framebuffer_.Pixels(),
-                framebuffer_.Pixels() + framebuffer_.Width() * framebuffer_.Height()};
-    }
+    std::vector<uint32_t> Pixels() const { return {framebuffer_.Pixels(), PixelsEnd()}; }
+    // Counted in place: no copy of the pixels is needed for a count.
     int Count(uint32_t pixel) const {
-        int count = 0;
-        for (uint32_t p : Pixels()) {
-            count += p == pixel ? 1 : 0;
-        }
-        return count;
+        return static_cast<int>(std::count(framebuffer_.Pixels(), PixelsEnd(), pixel));
     }
     // One text line per row: '.' for 0, '#' for anything else.
     std::string Art() const {
@@ -44,6 +39,11 @@ class Canvas {
     }
 
   private:
+    const uint32_t* PixelsEnd() const {
+        return framebuffer_.Pixels() +
+               static_cast<size_t>(framebuffer_.Width()) * framebuffer_.Height();
+    }
+
     Framebuffer framebuffer_;
     DcHandle dc_;
 };

@@ -1,10 +1,18 @@
 #include "platform/files/Profile.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 
 #include "platform/files/Paths.h"
@@ -35,6 +43,32 @@ class ProfileTest : public ::testing::Test {
         return out.str();
     }
 
+    // Runs `body` in a child process, as "nobody" when `asNobody`, with its standard error
+    // going to `stderrFd`; returns the body's result (or 100 + the signal that ended it).
+    static int RunInChild(bool asNobody, int stderrFd, const std::function<int()>& body) {
+        std::fflush(nullptr);
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(stderrFd, 2);
+            if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                             ::setuid(kNobody) != 0)) {
+                ::_exit(99);
+            }
+            ::_exit(body());
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    }
+    static size_t Occurrences(const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    static constexpr uid_t kNobody = 65534;
     fs::path directory_;
     std::string path_;
 };
@@ -105,12 +139,17 @@ TEST_F(ProfileTest, WriteAppendsKeyToItsSectionAndCreatesSections) {
     EXPECT_EQ(sv::ReadProfileInt(path_, "b", "y", 0), 2);
 }
 
-TEST_F(ProfileTest, WriteCreatesFileAndDirectories) {
-    std::string nested = (directory_ / "new" / "dir" / "image.ini").string();
-    ASSERT_TRUE(sv::WriteProfileString(nested, "Grid", "objectsize1", "10"));
-    EXPECT_EQ(sv::ReadProfileInt(nested, "Grid", "objectsize1", 0), 10);
-    ASSERT_TRUE(sv::WriteProfileString(nested, "Grid", "objectsize1", ""));
-    EXPECT_EQ(sv::ReadProfileString(nested, "Grid", "objectsize1", "default"), "");
+TEST_F(ProfileTest, WriteCreatesTheFileButNeverAFolder) {
+    std::string created = (directory_ / "image.ini").string();
+    ASSERT_TRUE(sv::WriteProfileString(created, "Grid", "objectsize1", "10"));
+    EXPECT_EQ(sv::ReadProfileInt(created, "Grid", "objectsize1", 0), 10);
+    ASSERT_TRUE(sv::WriteProfileString(created, "Grid", "objectsize1", ""));
+    EXPECT_EQ(sv::ReadProfileString(created, "Grid", "objectsize1", "default"), "");
+    // A settings file in a folder that is gone (an install directory that was moved): the
+    // write fails and the folder is not brought back.
+    std::string nested = (directory_ / "new" / "dir" / "sonovis.ini").string();
+    EXPECT_FALSE(sv::WriteProfileString(nested, "SonoVis", "file", "/m/song.mid"));
+    EXPECT_FALSE(fs::exists(directory_ / "new"));
 }
 
 TEST_F(ProfileTest, WriteIsAtomicAndLeavesNoTemporaryFiles) {
@@ -133,6 +172,92 @@ TEST_F(ProfileTest, UnwritableFileIsReportedAndLeftUnchanged) {
     std::string blocked = path_ + "/image.ini";
     EXPECT_FALSE(sv::WriteProfileString(blocked, "S", "k", "2"));
     EXPECT_EQ(FileContent(), "[S]\nk=1\n");
+}
+
+TEST_F(ProfileTest, UnreadableFilesAreNeitherReplacedNorTakenForEmpty) {
+    const std::string other = (directory_ / "image.ini").string();
+    WriteFile("[S]\nk=1\nkeep=yes\n");
+    std::ofstream(other) << "[C]\nx=1\n";
+    const fs::path log = directory_ / "stderr.log";
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(logFd, 0);
+    // Root reads any file: the writes then run as "nobody", who owns the files (so that only
+    // their mode keeps them out) and the folder (so that a rename over them would succeed).
+    const bool root = ::geteuid() == 0;
+    for (const fs::path& path : {directory_, fs::path(path_), fs::path(other)}) {
+        if (root) {
+            ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+        }
+    }
+    fs::permissions(path_, fs::perms::none);
+    fs::permissions(other, fs::perms::none);
+
+    const int outcome = RunInChild(root, logFd, [&] {
+        int failures = 0;
+        // Two writes to one file and one to another: each is refused, each file named once.
+        failures += sv::WriteProfileString(path_, "S", "k", "2") ? 1 : 0;
+        failures += sv::WriteProfileString(path_, "S", "k", "3") ? 2 : 0;
+        failures += sv::WriteProfileString(other, "C", "x", "2") ? 4 : 0;
+        failures += sv::ReadProfileString(path_, "S", "keep", "dflt") == "dflt" ? 0 : 8;
+        return failures;
+    });
+    ::close(logFd);
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(other, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(outcome, 0) << "bit 1, 2: a write replaced the unreadable file; bit 3: another "
+                             "file's write succeeded; bit 4: the read did not give the default";
+    EXPECT_EQ(FileContent(), "[S]\nk=1\nkeep=yes\n");
+    std::ifstream otherIn(other);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(otherIn), {}), "[C]\nx=1\n");
+
+    std::ifstream logIn(log);
+    const std::string messages(std::istreambuf_iterator<char>(logIn), {});
+    EXPECT_EQ(Occurrences(messages, "settings file " + path_ + " "), 1u) << messages;
+    EXPECT_EQ(Occurrences(messages, "settings file " + other + " "), 1u) << messages;
+    EXPECT_NE(messages.find("chmod u+rw"), std::string::npos) << messages;
+}
+
+TEST_F(ProfileTest, WritesThroughSymbolicLinksReplaceTheLinkedFile) {
+    fs::create_directories(directory_ / "real");
+    const fs::path target = directory_ / "real" / "sonovis.ini";
+    struct Case {
+        const char* name;
+        fs::path pointsTo;  // what the link (in directory_) points to
+        bool viaSecondLink;
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"absolute", target, false, true},
+        {"relative", fs::path("real") / "sonovis.ini", false, true},
+        {"chain", target, true, true},
+        {"dangling", target, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(target);
+        if (c.targetExists) {
+            std::ofstream(target) << "[SonoVis]\nInstallPath=/opt/sv\n";
+        }
+        const fs::path link = directory_ / "link.ini";
+        const fs::path outer = directory_ / "outer.ini";
+        fs::remove(link);
+        fs::remove(outer);
+        fs::create_symlink(c.pointsTo, link);
+        fs::path written = link;
+        if (c.viaSecondLink) {
+            fs::create_symlink(link, outer);
+            written = outer;
+        }
+        ASSERT_TRUE(sv::WriteProfileString(written.string(), "SonoVis", "igen", "4"));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_TRUE(fs::is_symlink(written));
+        ASSERT_TRUE(fs::is_regular_file(target));
+        EXPECT_EQ(sv::ReadProfileInt(target.string(), "SonoVis", "igen", 0), 4);
+        if (c.targetExists) {
+            EXPECT_EQ(sv::ReadProfileString(target.string(), "SonoVis", "InstallPath", ""),
+                      "/opt/sv");
+        }
+    }
 }
 
 TEST_F(ProfileTest, ValuesThatWouldInjectLinesAreRefused) {

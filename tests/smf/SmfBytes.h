@@ -1,6 +1,8 @@
 // Builders for Standard MIDI File byte fixtures and a byte source for the reader's Mf_getc.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
@@ -11,8 +13,13 @@ namespace sv::test {
 
 using Bytes = std::vector<uint8_t>;
 
+// `from` must not be `to`.
 inline void Append(Bytes& to, const Bytes& from) {
-    to.insert(to.end(), from.begin(), from.end());
+    // Grown first and copied into: GCC 12 at -O3 misreads the bounds of a range insert
+    // into a vector whose size it has tracked through push_backs (a false -Warray-bounds).
+    const size_t start = to.size();
+    to.resize(start + from.size());
+    std::copy(from.begin(), from.end(), to.begin() + static_cast<std::ptrdiff_t>(start));
 }
 
 inline Bytes BigEndian32(uint32_t value) {
