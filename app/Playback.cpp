@@ -1,7 +1,7 @@
 #include "app/Playback.h"
 #include "app/SettingsTable.h"
 
-#include "app/ConfigurationStandIn.h"
+#include "app/ConfigurationDialog.h"
 #include "app/ControlBar.h"
 #include "app/GeneratorProxy.h"
 #include "app/Keystrokes.h"
