@@ -1,9 +1,19 @@
 #include "app/DeviceList.h"
 
-#include "platform/midi/MidiOut.h"
+#include <utility>
 
 namespace sv {
 namespace {
+
+MidiDeviceQueries& Queries() {
+    static MidiDeviceQueries queries;
+    return queries;
+}
+
+uint16_t DeviceCount() {
+    const MidiDeviceQueries& queries = Queries();
+    return queries.deviceCount ? queries.deviceCount() : midiOutGetNumDevs();
+}
 
 const char* TechnologyName(uint16_t technology) {
     switch (technology) {
@@ -28,16 +38,26 @@ const char* TechnologyName(uint16_t technology) {
 
 }  // namespace
 
+uint16_t QueryMidiDeviceCaps(int32_t deviceId, MidiOutCaps* caps) {
+    const MidiDeviceQueries& queries = Queries();
+    return queries.deviceCaps ? queries.deviceCaps(deviceId, caps)
+                              : midiOutGetDevCaps(deviceId, caps);
+}
+
+void SetMidiDeviceQueries(MidiDeviceQueries queries) {
+    Queries() = std::move(queries);
+}
+
 std::vector<DeviceListEntry> MidiDeviceList() {
     std::vector<DeviceListEntry> list;
     MidiOutCaps caps;
-    if (midiOutGetDevCaps(-1, &caps) == MMSYSERR_NOERROR) {
+    if (QueryMidiDeviceCaps(-1, &caps) == MMSYSERR_NOERROR) {
         list.push_back({"Microsoft MIDI Mapper", -1, caps.technology});
     }
-    const uint16_t count = midiOutGetNumDevs();
+    const uint16_t count = DeviceCount();
     for (uint16_t device = 0; device < count; ++device) {
         MidiOutCaps deviceCaps;
-        if (midiOutGetDevCaps(device, &deviceCaps) == MMSYSERR_NOERROR) {
+        if (QueryMidiDeviceCaps(device, &deviceCaps) == MMSYSERR_NOERROR) {
             list.push_back({deviceCaps.productName, device, deviceCaps.technology});
         } else {
             list.push_back({"(unavailable)", device, 0});

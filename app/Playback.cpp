@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/ConfigurationStandIn.h"
+#include "app/ConfigurationDialog.h"
 #include "app/ControlBar.h"
 #include "app/GeneratorProxy.h"
 #include "app/Keystrokes.h"

@@ -10,18 +10,19 @@ namespace sv {
 namespace {
 
 constexpr size_t kNoLimit = std::string::npos;
-// Text values were always read into a buffer of 1,024 characters.
+// Short text values are read into a buffer of 1,024 characters. The song list and the folder
+// of the last selection have no limit: a cut list or path names files that do not exist.
 constexpr size_t kTextLimit = 1023;
 
 constexpr std::array kRows = {
-    SettingRow{Setting::File, "file", SettingType::Text, "FUNK.MID", kTextLimit},
+    SettingRow{Setting::File, "file", SettingType::Text, "FUNK.MID", kNoLimit},
     SettingRow{Setting::Generator, "igen", SettingType::Integer, "0", kNoLimit},
     SettingRow{Setting::Channels1To8, "chan1-8", SettingType::Integer, "255", kNoLimit},
     SettingRow{Setting::Channels9To16, "chan9-16", SettingType::Integer, "253", kNoLimit},
     SettingRow{Setting::Port, "port", SettingType::Integer, "0", kNoLimit},
     SettingRow{Setting::ControlBar, "controlbar", SettingType::Integer, "1", kNoLimit},
     SettingRow{Setting::TotalTime, "totaltime", SettingType::Text, "", 19},
-    SettingRow{Setting::FilePath, "filepath", SettingType::Text, "", kTextLimit},
+    SettingRow{Setting::FilePath, "filepath", SettingType::Text, "", kNoLimit},
     SettingRow{Setting::IdleRate, "idlerate", SettingType::Integer, "60", kNoLimit},
     SettingRow{Setting::SoundFont, "soundfont", SettingType::Text, "", kTextLimit},
     SettingRow{Setting::AudioDriver, "audiodriver", SettingType::Text, "", kTextLimit},

@@ -8,19 +8,32 @@
 
 namespace sv {
 
+// Each key with who writes it. Integers are written as decimal text.
 enum class Setting {
-    File,           // the song list: full paths separated by blanks (a path with a blank quoted)
-    Generator,      // "igen": catalogue position of the current generator
-    Channels1To8,   // "chan1-8": graphics enabled for channels 1..8, bit n = channel n+1
-    Channels9To16,  // "chan9-16": the same for channels 9..16
-    Port,           // position of the MIDI output in the configuration dialog's device list
-    ControlBar,     // 1 = show the control bar
-    TotalTime,      // the total playing time text the configuration dialog shows
-    FilePath,       // directory of the last song selection
-    IdleRate,       // animation steps per second; 0 = as often as possible
-    SoundFont,      // another SoundFont for the built-in synthesizer; empty = the default one
-    AudioDriver,    // the synthesizer's audio driver; empty = PulseAudio, then ALSA, then none
-    MaxEvents,      // the most events a song may have before the player refuses it
+    // "file": the song list, full paths separated by blanks (a path with a blank quoted).
+    // Written by start-up (a song named on the command line) and by the configuration
+    // dialog's OK.
+    File,
+    // "igen": catalogue position of the current generator. Written by the configuration
+    // dialog's OK, the generator keys, the random generator at a song change and a song's own
+    // settings when it starts.
+    Generator,
+    // "chan1-8": graphics enabled for channels 1..8, bit n = channel n+1. Written by the
+    // configuration dialog's OK, the "g" key and a song's own settings when it starts.
+    Channels1To8,
+    Channels9To16,  // "chan9-16": the same for channels 9..16, by the same writers
+    // "port": position of the MIDI output in the configuration dialog's device list (with the
+    // mapper listed, 0 = the mapper and n = device n-1). Written by the dialog's OK.
+    Port,
+    ControlBar,  // "controlbar": 1 = show the control bar; by the configuration dialog's OK
+    // "totaltime": the total playing time text the configuration dialog shows, so that it
+    // need not read every song when it opens; by the dialog's OK.
+    TotalTime,
+    FilePath,     // "filepath": folder of the last song selection; by the file selection
+    IdleRate,     // "idlerate": animation steps per second, 0 = unpaced; only read
+    SoundFont,    // "soundfont": the built-in synthesizer's SoundFont, empty = default; read
+    AudioDriver,  // "audiodriver": its audio driver, empty = PulseAudio, ALSA, none; read
+    MaxEvents,    // "maxevents": the most events a song may have; only read
 };
 
 enum class SettingType { Text, Integer };

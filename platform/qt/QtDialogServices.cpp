@@ -81,6 +81,12 @@ class Services final : public detail::DialogServices {
         return qtdialogs::GetOpenFileNames(request, paths);
     }
     uint32_t CommDlgExtendedError() override { return qtdialogs::CommDlgExtendedError(); }
+    void SetBusyCursor(bool busy) override { qtdialogs::SetBusyCursor(busy); }
+    void ShowProgress(WindowHandle owner, const std::string& text, int total) override {
+        qtdialogs::ShowProgress(owner, text, total);
+    }
+    void UpdateProgress(int done) override { qtdialogs::UpdateProgress(done); }
+    void HideProgress() override { qtdialogs::HideProgress(); }
     bool OpenHelp(WindowHandle, const std::string& path, uint32_t context) override {
         return qtdialogs::OpenHelp(path, context);
     }

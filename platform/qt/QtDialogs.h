@@ -47,6 +47,11 @@ bool GetOpenFileName(const OpenFileRequest& request, std::string* result);
 bool GetOpenFileNames(const OpenFileRequest& request, std::vector<std::string>* paths);
 uint32_t CommDlgExtendedError();
 
+void SetBusyCursor(bool busy);
+void ShowProgress(WindowHandle owner, const std::string& text, int total);
+void UpdateProgress(int done);
+void HideProgress();
+
 // Shows the help file at the anchor `context` (it exists; the caller checked).
 bool OpenHelp(const std::string& path, uint32_t context);
 void CloseHelp();

@@ -57,6 +57,13 @@ class DialogServices {
                                   std::vector<std::string>* paths) = 0;
     virtual uint32_t CommDlgExtendedError() = 0;
 
+    // The busy cursor on or off; the progress window shown (modal over `owner`), moved, hidden.
+    // Updating lets the window repaint without delivering user input.
+    virtual void SetBusyCursor(bool busy) = 0;
+    virtual void ShowProgress(WindowHandle owner, const std::string& text, int total) = 0;
+    virtual void UpdateProgress(int done) = 0;
+    virtual void HideProgress() = 0;
+
     // HELP_CONTEXT for an existing file: show the help window at `context`.
     virtual bool OpenHelp(WindowHandle owner, const std::string& path, uint32_t context) = 0;
     virtual void CloseHelp() = 0;

@@ -1,6 +1,7 @@
 // The dialog functions: forwarded to the toolkit's implementation when the GUI runs, the
 // display-less answers otherwise. Message boxes and help requests are recorded here, so tests
 // see them with or without a display.
+#include <chrono>
 #include <mutex>
 #include <utility>
 
@@ -51,6 +52,26 @@ bool FileExists(const std::string& path) {
     std::fclose(file);
     return true;
 }
+
+// One progress run (user-interface thread only).
+struct ProgressRun {
+    int depth = 0;
+    WindowHandle owner = 0;
+    std::string text;
+    int total = 0;
+    std::chrono::steady_clock::time_point started;
+    std::chrono::steady_clock::time_point lastUpdate;
+    bool windowShown = false;
+    std::chrono::milliseconds delay{1000};
+};
+
+ProgressRun& Progress() {
+    static ProgressRun run;
+    return run;
+}
+
+// The window repaints between steps no more often than a display shows pictures anyway.
+constexpr std::chrono::milliseconds kProgressUpdateInterval{50};
 
 }  // namespace
 
@@ -207,6 +228,60 @@ bool GetOpenFileNames(const OpenFileRequest& request, std::vector<std::string>* 
 
 uint32_t CommDlgExtendedError() {
     return installed ? installed->CommDlgExtendedError() : 0;
+}
+
+void BeginProgress(WindowHandle owner, const std::string& text, int total) {
+    detail::ProgressRun& run = detail::Progress();
+    if (run.depth++ > 0) {
+        return;
+    }
+    run.owner = owner;
+    run.text = text;
+    run.total = total;
+    run.started = std::chrono::steady_clock::now();
+    run.lastUpdate = run.started;
+    run.windowShown = false;
+    if (installed) {
+        installed->SetBusyCursor(true);
+    }
+}
+
+void StepProgress(int done) {
+    detail::ProgressRun& run = detail::Progress();
+    if (run.depth == 0 || !installed) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!run.windowShown) {
+        if (now - run.started < run.delay) {
+            return;
+        }
+        run.windowShown = true;
+        installed->ShowProgress(run.owner, run.text, run.total);
+        detail::NotifyDialogShown(0, "#Progress");
+    } else if (now - run.lastUpdate < detail::kProgressUpdateInterval) {
+        return;
+    }
+    run.lastUpdate = now;
+    installed->UpdateProgress(done);
+}
+
+void EndProgress() {
+    detail::ProgressRun& run = detail::Progress();
+    if (run.depth == 0 || --run.depth > 0) {
+        return;
+    }
+    if (installed) {
+        if (run.windowShown) {
+            installed->HideProgress();
+        }
+        installed->SetBusyCursor(false);
+    }
+    run.windowShown = false;
+}
+
+void SetProgressDelay(int milliseconds) {
+    detail::Progress().delay = std::chrono::milliseconds(milliseconds);
 }
 
 bool WinHelp(WindowHandle owner, const std::string& path, uint32_t command, uint32_t data) {

@@ -167,6 +167,7 @@ SV_PLATFORM_API void ClearMessageBoxLog();
 
 // --- file-open dialog ------------------------------------------------------------------
 inline constexpr uint32_t FNERR_BUFFERTOOSMALL = 0x3003;
+inline constexpr size_t kNoResultLimit = static_cast<size_t>(-1);
 struct OpenFileRequest {
     WindowHandle owner = 0;
     // e.g. "Midi Files (*.MID)". A name that lists patterns in parentheses is matched by
@@ -176,7 +177,8 @@ struct OpenFileRequest {
     std::string title;
     std::string initialDirectory;  // empty: the current directory
     bool multiSelect = false;
-    size_t resultLimit = 1024;  // characters of the result, terminator included
+    // Characters of the result, terminator included; kNoResultLimit: any length.
+    size_t resultLimit = kNoResultLimit;
 };
 // On OK returns true and sets `result`: one full path, or (several files) the directory
 // followed by the file names, all separated by single blanks. On Cancel or failure returns
@@ -188,6 +190,33 @@ SV_PLATFORM_API bool GetOpenFileName(const OpenFileRequest& request, std::string
 SV_PLATFORM_API bool GetOpenFileNames(const OpenFileRequest& request,
                                       std::vector<std::string>* paths);
 SV_PLATFORM_API uint32_t CommDlgExtendedError();
+
+// --- progress of long work ------------------------------------------------------------
+// For work that holds the user-interface thread for a while (reading many files):
+// BeginProgress shows the busy cursor at once. Once the work has run longer than the progress
+// delay (about a second), the next StepProgress opens a small modal window over `owner` with
+// `text` and a bar from 0 to `total`, and later steps move the bar. The window takes no input
+// and cannot be closed; while it shows, the steps let it repaint but deliver no user input to
+// any window. EndProgress takes the cursor and the window away. One run at a time: a
+// BeginProgress while one runs is counted and changes nothing, and only the matching last
+// EndProgress ends the run. Without a display nothing shows. User-interface thread only.
+SV_PLATFORM_API void BeginProgress(WindowHandle owner, const std::string& text, int total);
+SV_PLATFORM_API void StepProgress(int done);
+SV_PLATFORM_API void EndProgress();
+// The time work runs before its progress window opens; 1000 ms unless a test sets another.
+SV_PLATFORM_API void SetProgressDelay(int milliseconds);
+
+// A progress run for the life of a scope.
+class ProgressScope {
+  public:
+    ProgressScope(WindowHandle owner, const std::string& text, int total) {
+        BeginProgress(owner, text, total);
+    }
+    ~ProgressScope() { EndProgress(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+    void Step(int done) { StepProgress(done); }
+};
 
 // --- help ------------------------------------------------------------------------------
 inline constexpr uint32_t HELP_CONTEXT = 0x0001;
@@ -205,7 +234,8 @@ SV_PLATFORM_API uint32_t HelpWindowContext();
 // Called with the dialog's handle once a dialog (or message box) is shown and its
 // WM_INITDIALOG handled; tests use it to drive the dialog. nullptr removes the hook. Message
 // boxes are named "#MessageBox" (text id 0xFFFF, button IDOK); the file-open dialog is
-// reported as (0, "#OpenFile") and is driven through Qt (QApplication::activeModalWidget()).
+// reported as (0, "#OpenFile") and is driven through Qt (QApplication::activeModalWidget());
+// a progress window as (0, "#Progress") when it opens.
 using DialogShownHook = std::function<void(WindowHandle dialog, const std::string& name)>;
 SV_PLATFORM_API void SetDialogShownHook(DialogShownHook hook);
 // Simulates a user action on a control (a click on a button, check box or radio button; a

@@ -274,6 +274,33 @@ TEST_F(PlaybackTest, ARandomGeneratorIsChosenAtTheSongChangeAndStored) {
     EXPECT_EQ(state_->playing, 1);
 }
 
+TEST_F(PlaybackTest, ASongWithItsOwnSettingsPlaysWithItsGeneratorWhateverWasChosen) {
+    UseSongs({Song("own.mid", Chord())});
+    const std::string own = "[Colors]\nrandom=0\n[SonoVis]\nigen=4\nchan1-8=3\nchan9-16=0\n";
+    std::ofstream((root_ / "own.ini").string()) << own;
+    state_->randomGenerator = 1;
+    for (int start = 0; start < 2; ++start) {
+        // The first start, then the song change, where the random choice comes first.
+        if (start == 0) {
+            state_->currentGenerator = 1;
+            sv::StartCurrentSong(*state_);
+        } else {
+            sv::WriteIntSetting(sv::Setting::Generator, 0);
+            clock_->AdvanceBy(2'000'000);
+            while (MP_GETMIDIMSG() != 0x10) {
+            }
+            MP_PUTMIDIMSG(0x10);
+            EXPECT_TRUE(sv::IdleStep(*state_, false));
+        }
+        EXPECT_EQ(state_->playing, 1) << start;
+        EXPECT_EQ(state_->currentGenerator, 4) << start;
+        EXPECT_EQ(state_->channelMask, 3) << start;
+        EXPECT_EQ(sv::ReadIntSetting(sv::Setting::Generator, -1), 4) << start;
+        std::ifstream image((install_ / "image.ini").string());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(image), {}), own) << start;
+    }
+}
+
 TEST_F(PlaybackTest, ColoursAreMixedWhenTheCounterReachesItsThreshold) {
     MidiBytes song;
     for (uint32_t i = 0; i < 8; ++i) {

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# End-to-end configuration dialog on a virtual X display: the dialog opens with its device
+# list, generator list and channel boxes and is worked with the keyboard alone (Alt+letter,
+# Tab, Space); OK stores the choices and the show plays; Ctrl+OK writes the song's own
+# settings file beside it; Cancel closes the program.
+#
+#   config_dialog_e2e.sh BIN_DIR      (run inside xvfb-run)
+set -euo pipefail
+bin="$1"
+work="$(mktemp -d)"
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_CONFIG_HOME/sonovis" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+install="$work/install"
+mkdir -p "$install"
+cp "$bin"/SV_IMG1.so "$bin"/SV_IMG2.so "$bin"/FUNK.MID "$bin"/keys.ref "$bin"/SONOVIS.HLP "$install"/
+printf '[SonoVis]\nInstallPath=%s\n' "$install" > "$XDG_CONFIG_HOME/sonovis/sonovis.ini"
+printf '[Colors]\nrandom=0\n' > "$install/image.ini"
+# A song in a folder whose name has a blank.
+songs="$work/my songs"
+mkdir -p "$songs"
+cp "$bin/FUNK.MID" "$songs/funk.mid"
+settings="$install/sonovis.ini"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wait_for_window() {  # wait_for_window TITLE-REGEX -> prints the window id
+    for _ in $(seq 1 150); do
+        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        if [ -n "$w" ]; then echo "$w"; return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+setting() {  # setting KEY -> the value in the main settings file
+    sed -n "s/^$1=//p" "$settings"
+}
+lit_pixels() {  # the number of non-black pixels on the screen
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -fill white +opaque black -fill black -opaque black \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+wait_for_drawing() {
+    sleep 2
+    for _ in $(seq 1 10); do
+        lit=$(lit_pixels)
+        echo "lit pixels: $lit"
+        if [ "$lit" -gt 1000 ]; then return 0; fi
+        sleep 0.3
+    done
+    return 1
+}
+stop_program() {
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    pid=""
+}
+
+# --- first start: choose with the keyboard, OK
+"$bin/sonovis" "$songs/funk.mid" &
+pid=$!
+dialog=$(wait_for_window '^SONOVIS Configuration$') || fail "no configuration dialog"
+# The dialog is the full one: its size comes from its layout, far larger than a message box.
+geometry=$(xdotool getwindowgeometry "$dialog")
+echo "$geometry"
+width=$(echo "$geometry" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+[ "$width" -gt 500 ] || fail "the dialog is only $width pixels wide"
+# Alt+D: the device list; Down: the built-in synthesizer after the mapper entry.
+# Alt+I: the generator list; Down three times: Musical Grid (position 3).
+# Tab: the box of channel 1; Space: channel 1 off. Enter: OK.
+xdotool windowfocus --sync "$dialog"
+xdotool key --delay 100 alt+d Down alt+i Down Down Down Tab space Return
+wait_for_drawing || fail "nothing is drawn after OK"
+[ "$(setting port)" = 1 ] || fail "port is '$(setting port)', not 1"
+[ "$(setting igen)" = 3 ] || fail "igen is '$(setting igen)', not 3"
+[ "$(setting chan1-8)" = 254 ] || fail "chan1-8 is '$(setting chan1-8)', not 254"
+[ "$(setting chan9-16)" = 253 ] || fail "chan9-16 is '$(setting chan9-16)', not 253"
+[ "$(setting controlbar)" = 1 ] || fail "controlbar is '$(setting controlbar)'"
+[ "$(setting file)" = "\"$songs/funk.mid\"" ] || fail "file is '$(setting file)'"
+[ -n "$(setting totaltime)" ] || fail "no totaltime"
+[ ! -e "$songs/funk.ini" ] || fail "a song's own settings file without Ctrl"
+kill -0 "$pid" 2>/dev/null || fail "the program ended during the show"
+stop_program
+
+# --- second start: Ctrl+OK keeps the settings as the song's own
+"$bin/sonovis" &
+pid=$!
+dialog=$(wait_for_window '^SONOVIS Configuration$') || fail "no configuration dialog"
+xdotool windowfocus --sync "$dialog" key ctrl+Return
+for _ in $(seq 1 50); do [ -e "$songs/funk.ini" ] && break; sleep 0.1; done
+[ -e "$songs/funk.ini" ] || fail "Ctrl+OK wrote no funk.ini beside the song"
+grep -qx 'igen=3' "$songs/funk.ini" || fail "funk.ini lacks igen=3"
+grep -qx 'chan1-8=254' "$songs/funk.ini" || fail "funk.ini lacks chan1-8=254"
+grep -qx 'random=0' "$songs/funk.ini" || fail "funk.ini is no copy of image.ini"
+wait_for_drawing || fail "nothing is drawn after Ctrl+OK"
+stop_program
+
+# --- third start: Cancel closes
+"$bin/sonovis" &
+pid=$!
+dialog=$(wait_for_window '^SONOVIS Configuration$') || fail "no configuration dialog"
+xdotool windowfocus --sync "$dialog" key Escape
+for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "Cancel did not close the program"
+wait "$pid" || fail "exit code $?"
+pid=""
+echo "PASS"
