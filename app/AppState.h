@@ -64,6 +64,9 @@ struct AppState {
     int16_t mixCounter = 0;
     int16_t mixThreshold = 0;
     int16_t randomGenerator = 1;
+    // A generator chosen outside the settings (the render's --generator), kept over a song's
+    // own settings file; -1 = none.
+    int16_t chosenGenerator = -1;
 
     std::array<KeystrokeRecord, kMaxKeystrokes> keystrokes{};
     int16_t recording = 0;

@@ -38,7 +38,8 @@ std::optional<int32_t> LeadingNumber(const std::string& text) {
 }  // namespace
 
 std::string ImageIniFile() {
-    return InstallFilePath("image.ini");
+    const std::string& chosen = Program().imageSettingsFile;
+    return chosen.empty() ? InstallFilePath("image.ini") : chosen;
 }
 
 ColourSettings ReadColourSettings() {

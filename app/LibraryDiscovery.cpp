@@ -13,6 +13,7 @@ namespace {
 using ImageNumberFunction = int16_t (*)();
 using ImageDescriptionFunction = const char* (*)(int16_t);
 using ImageSetSeedFunction = void (*)(uint32_t, int16_t);
+using ImageSetSettingsFileFunction = void (*)(const char*);
 
 constexpr int kLibrariesLookedFor = 2;
 
@@ -104,6 +105,25 @@ void DiscoverImageLibraries(AppState& state, WindowHandle window) {
     state.windowBottom = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
     MoveWindow(window, 0, 0, state.windowRight, state.windowBottom, true);
     PostMessage(window, UM_CONFIGURE, 0, 0);
+}
+
+bool UseImageSettingsFile(const AppState& state, const std::string& path, std::string* lacking) {
+    bool all = true;
+    for (int slot = 0; slot < kLibrariesLookedFor; ++slot) {
+        const LibraryHandle library = state.libraries[slot];
+        if (library == 0) {
+            continue;
+        }
+        auto use = reinterpret_cast<ImageSetSettingsFileFunction>(
+            FindExport(library, "Image_SetSettingsFile"));
+        if (use != nullptr) {
+            use(path.c_str());
+        } else if (all) {
+            all = false;
+            *lacking = InstallFilePath(ImageLibraryFileName(slot + 1));
+        }
+    }
+    return all;
 }
 
 bool FixImageSeeds(const AppState& state, uint32_t seed, std::string* lacking) {

@@ -21,4 +21,9 @@ void DiscoverImageLibraries(AppState& state, WindowHandle window);
 // without that entry point in `lacking`, when one cannot; the others are fixed all the same.
 bool FixImageSeeds(const AppState& state, uint32_t seed, std::string* lacking);
 
+// Makes every loaded image plug-in read and write its colours and parameters in `path`
+// (empty: the install directory's "image.ini" again). Returns false, naming the first plug-in
+// without that entry point in `lacking`, when one cannot.
+bool UseImageSettingsFile(const AppState& state, const std::string& path, std::string* lacking);
+
 }  // namespace sv

@@ -1,6 +1,8 @@
 #include "app/OfflineRender.h"
 #include "app/SettingsTable.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -136,9 +138,47 @@ std::string FramePath(const std::string& directory, int64_t index) {
     return directory + "/" + name;
 }
 
+// A private copy of the user's colours and parameters for one render: a song's own settings
+// file is applied to it, and the plug-ins write their parameters into it, so the render leaves
+// the user's "image.ini" as it was. The copy goes when the render ends.
+class PrivateImageSettings {
+  public:
+    PrivateImageSettings() {
+        char pattern[] = "/tmp/sonovis-render-XXXXXX";
+        if (const char* base = std::getenv("TMPDIR"); base != nullptr && base[0] == '/') {
+            directory_ = std::string(base) + "/sonovis-render-XXXXXX";
+        } else {
+            directory_ = pattern;
+        }
+        if (::mkdtemp(directory_.data()) == nullptr) {
+            directory_.clear();
+            return;
+        }
+        file_ = directory_ + "/image.ini";
+        std::error_code ignored;
+        std::filesystem::copy_file(InstallFilePath("image.ini"), file_, ignored);
+    }
+    ~PrivateImageSettings() {
+        if (!directory_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(directory_, ignored);
+        }
+    }
+    PrivateImageSettings(const PrivateImageSettings&) = delete;
+    PrivateImageSettings& operator=(const PrivateImageSettings&) = delete;
+
+    // Empty when no private copy could be made.
+    const std::string& File() const { return file_; }
+
+  private:
+    std::string directory_;
+    std::string file_;
+};
+
 // Sets up the program headless at the render's size and opens the song; returns the state, or
 // nullptr after reporting why not.
-AppState* StartShow(const RenderOptions& options, std::ostream& err) {
+AppState* StartShow(const RenderOptions& options, PrivateImageSettings& imageSettings,
+                    std::ostream& err) {
     ReadInstallPath();
     SetScreenSizeForTesting(options.width, options.height);
     RegisterWindowClass(kProgramTitle, MainWindowProc);
@@ -160,6 +200,18 @@ AppState* StartShow(const RenderOptions& options, std::ostream& err) {
                " install the plug-ins that came with this program\n";
         return nullptr;
     }
+    if (imageSettings.File().empty()) {
+        err << "sonovis: cannot make a private copy of the colours in the temporary folder "
+               "(set TMPDIR to a writable folder)\n";
+        return nullptr;
+    }
+    if (!UseImageSettingsFile(*state, imageSettings.File(), &lacking)) {
+        err << "sonovis: the image plug-in " << lacking
+            << " cannot be given a private settings file (no Image_SetSettingsFile);"
+               " install the plug-ins that came with this program\n";
+        return nullptr;
+    }
+    Program().imageSettingsFile = imageSettings.File();
     SeedRandom(options.seed);
     int16_t generator = static_cast<int16_t>(ReadIntSetting(Setting::Generator));
     if (!options.generator.empty()) {
@@ -170,8 +222,10 @@ AppState* StartShow(const RenderOptions& options, std::ostream& err) {
             return nullptr;
         }
         generator = *chosen;
-        // The generator asked for stays when the song ends and starts again.
+        // The generator asked for stays when the song ends and starts again, and over the
+        // song's own settings.
         state->randomGenerator = 0;
+        state->chosenGenerator = *chosen;
     }
     state->currentGenerator = generator < state->generatorCount ? generator : 0;
     state->songs[0] = options.song;
@@ -298,8 +352,10 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
         PumpWindowMessages();
         VirtualClock::UseRealClock();
         SetSettingsWritable(true);
+        Program().imageSettingsFile.clear();
     };
-    AppState* state = StartShow(options, err);
+    PrivateImageSettings imageSettings;
+    AppState* state = StartShow(options, imageSettings, err);
     if (state == nullptr) {
         closeShow();
         return 1;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/ColourSettings.h"
 #include "app/Program.h"
 #include "app/SettingsTable.h"
 #include "platform/files/AtomicFile.h"
@@ -17,7 +18,6 @@
 namespace sv {
 namespace {
 
-constexpr const char* kImageSettingsName = "image.ini";
 constexpr size_t kExtensionLength = 4;  // ".mid", ".ini", ".mkp"
 
 // Where ".mid" first occurs in `path`, in any case; npos when nowhere.
@@ -103,8 +103,7 @@ bool SavePerSongSettings(AppState& state) {
     }
     // A missing image.ini is no failure: the song's file then holds only the keys below, and
     // the generators use their defaults for the rest, as they do now.
-    bool saved =
-        CopySettingsFile(InstallFilePath(kImageSettingsName), name) != CopyResult::TargetUnwritable;
+    bool saved = CopySettingsFile(ImageIniFile(), name) != CopyResult::TargetUnwritable;
     saved = saved && WritePerSongInt(name, Setting::Generator, state.currentGenerator);
     for (Setting channels : {Setting::Channels1To8, Setting::Channels9To16}) {
         saved = saved && WritePerSongInt(name, channels, ReadIntSetting(channels, 0));
@@ -120,7 +119,7 @@ void LoadPerSongSettings(AppState& state) {
     if (name.empty() || !FileExists(name)) {
         return;
     }
-    const std::string imageSettings = InstallFilePath(kImageSettingsName);
+    const std::string imageSettings = ImageIniFile();
     if (CopySettingsFile(name, imageSettings) != CopyResult::Copied) {
         // The song still plays, with the current colours and parameters; a message box at
         // every start of the song would stop the show each time.
@@ -131,6 +130,9 @@ void LoadPerSongSettings(AppState& state) {
     // A file saved while more generators were installed must not bind a missing one.
     if (generator < 0 || generator >= state.generatorCount) {
         generator = 0;
+    }
+    if (state.chosenGenerator >= 0) {
+        generator = state.chosenGenerator;
     }
     state.currentGenerator = static_cast<int16_t>(generator);
     WriteIntSetting(Setting::Generator, generator);

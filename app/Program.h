@@ -21,6 +21,9 @@ struct ProgramValues {
     // The song given on the command line, until it is written as the song list (once the
     // install directory is known to exist).
     std::string commandLineSong;
+    // The colours and generator parameters file the program and the plug-ins use; empty =
+    // InstallFilePath("image.ini"). The offline render points it at a private copy.
+    std::string imageSettingsFile;
     int16_t running = 0;  // 1 from window creation until closing starts
     AppState* appState = nullptr;
 };

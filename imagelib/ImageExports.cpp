@@ -1,4 +1,5 @@
 #include "imagelib/ImageExports.h"
+#include "imagelib/ImageLibrary.h"
 
 #include "imagelib/GeneratorTable.h"
 #include "imagelib/ImageRandom.h"
@@ -25,6 +26,10 @@ SV_EXPORT int16_t IMAGE_CANCONFIG(int16_t) {
 SV_EXPORT void IMAGE_CONFIG(sv::WindowHandle owner, int16_t n, uint16_t channelMask,
                             const char* const* channelNames) {
     sv::ConfigureGenerator(owner, n, channelMask, channelNames);
+}
+
+SV_EXPORT void IMAGE_SETSETTINGSFILE(const char* path) {
+    sv::UseImageSettingsFile(path != nullptr ? path : "");
 }
 
 SV_EXPORT void IMAGE_SETSEED(uint32_t seed, int16_t fixed) {

@@ -41,6 +41,10 @@ SV_EXPORT intptr_t SBCFGDIALOG(sv::WindowHandle dialog, uint32_t message, uintpt
 // `seed`, so a show repeats exactly (the offline render); `fixed` 0 lets them follow the
 // current time again, as they do until this is called.
 SV_EXPORT void IMAGE_SETSEED(uint32_t seed, int16_t fixed);
+// Reads and writes colours and parameters in `path` instead of the install directory's
+// "image.ini" (nullptr or "" goes back to it), so the offline render can apply a song's own
+// settings without touching the user's file.
+SV_EXPORT void IMAGE_SETSETTINGSFILE(const char* path);
 
 namespace sv {
 using ImageNumberFunction = int16_t (*)();
@@ -48,4 +52,5 @@ using ImageTextFunction = const char* (*)(int16_t);
 using ImageCanConfigFunction = int16_t (*)(int16_t);
 using ImageConfigFunction = void (*)(WindowHandle, int16_t, uint16_t, const char* const*);
 using ImageSetSeedFunction = void (*)(uint32_t, int16_t);
+using ImageSetSettingsFileFunction = void (*)(const char*);
 }  // namespace sv

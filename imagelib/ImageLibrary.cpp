@@ -27,9 +27,21 @@ void ReadImageInstallPath() {
                                              DefaultInstallPath(), std::string::npos);
 }
 
+std::string& SettingsFileStorage() {
+    static std::string path;
+    return path;
+}
+
+void UseImageSettingsFile(const std::string& path) {
+    SettingsFileStorage() = path;
+}
+
 std::string ImageIniPath(const std::string& fileName) {
     if (fileName.empty()) {
         return {};
+    }
+    if (fileName == "image.ini" && !SettingsFileStorage().empty()) {
+        return SettingsFileStorage();
     }
     return ImageInstallPath() + "/" + fileName;
 }

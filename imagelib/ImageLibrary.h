@@ -25,6 +25,9 @@ void ReadImageInstallPath();
 // The install path, a '/' and `fileName`: "image.ini" and "SONOVIS.HLP" are named this way.
 // An empty file name gives the empty text.
 std::string ImageIniPath(const std::string& fileName);
+// Another file in place of the install directory's "image.ini" (the offline render's private
+// copy); empty goes back to it.
+void UseImageSettingsFile(const std::string& path);
 
 // The size of the drawing area in pixels, set by every generator's DisplaySize (0 x 0 until
 // the first one). Only one generator of a library is bound at a time, so they share it.

@@ -128,6 +128,33 @@ TEST_F(OfflineRenderTest, TheChosenGeneratorStaysAndTheSettingsAreLeftAlone) {
     EXPECT_TRUE(sameAgain) << "the second time the song plays, another generator draws it";
 }
 
+// A song's own settings file applies to the render (here: channel 1 in red; --generator wins
+// over its generator) without touching the user's colours or settings, and no file is left
+// behind beside them.
+TEST_F(OfflineRenderTest, ASongsOwnSettingsApplyInMemoryOnly) {
+    MidiBytes song;
+    song.NoteOn(0, 0, 60, 100).NoteOff(960, 0, 60);
+    const std::string path = (root_ / "own.mid").string();
+    song.Save(path);
+    sv::WriteProfileString((root_ / "own.ini").string(), "Colors", "channel1", "3");
+    sv::WriteProfileString((root_ / "own.ini").string(), "Colors", "random", "0");
+    sv::WriteProfileString((root_ / "own.ini").string(), "SonoVis", "chan1-8", "255");
+    sv::WriteProfileString((root_ / "own.ini").string(), "SonoVis", "igen", "0");
+    auto text = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string imageBefore = text(install_ / "image.ini");
+    const std::string settingsBefore = text(install_ / "sonovis.ini");
+    const auto filesBefore = std::distance(fs::directory_iterator(install_), {});
+
+    ASSERT_EQ(Render({"--song", path, "--generator", "Musical Grid", "--seconds", "1"}, "own"), 0);
+    EXPECT_EQ(Frame("own", 15).pixel(252, 240) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(text(install_ / "image.ini"), imageBefore);
+    EXPECT_EQ(text(install_ / "sonovis.ini"), settingsBefore);
+    EXPECT_EQ(std::distance(fs::directory_iterator(install_), {}), filesBefore);
+}
+
 // Numbers the render cannot represent are refused, and a start past the song's end is
 // reported rather than giving no frames.
 TEST_F(OfflineRenderTest, StartAndLengthOutOfReachAreRefused) {
