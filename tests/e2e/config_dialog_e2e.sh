@@ -96,10 +96,22 @@ grep -qx 'random=0' "$songs/funk.ini" || fail "funk.ini is no copy of image.ini"
 wait_for_drawing || fail "nothing is drawn after Ctrl+OK"
 stop_program
 
-# --- third start: Cancel closes
+# --- third start: Alt+K shows the key summary, Alt+A the About dialog; Cancel closes
 "$bin/sonovis" &
 pid=$!
 dialog=$(wait_for_window '^SONOVIS Configuration$') || fail "no configuration dialog"
+xdotool windowfocus --sync "$dialog" key alt+k
+keys=$(wait_for_window '^SONOVIS Keyboard Command Summary$') || fail "Alt+K shows no key summary"
+xdotool windowfocus --sync "$keys" key Escape
+dialog=$(wait_for_window '^SONOVIS Configuration$') || fail "the dialog did not come back"
+xdotool windowfocus --sync "$dialog" key alt+a
+about=$(wait_for_window '^About SONOVIS$') || fail "Alt+A shows no About dialog"
+xdotool windowfocus --sync "$about" key Return
+for _ in $(seq 1 50); do
+    [ -z "$(xdotool search --onlyvisible --name '^About SONOVIS$' 2>/dev/null)" ] && break
+    sleep 0.1
+done
+dialog=$(wait_for_window '^SONOVIS Configuration$') || fail "the dialog did not come back"
 xdotool windowfocus --sync "$dialog" key Escape
 for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "Cancel did not close the program"
