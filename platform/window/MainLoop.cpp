@@ -14,8 +14,36 @@
 namespace sv {
 namespace {
 
+// A burst of played messages gives window messages and presenting their turn after this long,
+// so that an endless stream of notes cannot starve the window; half a display refresh keeps
+// presents on time.
+constexpr PacingTime kLongestBurst = std::chrono::milliseconds(8);
+
 detail::SteadyTime ToSteadyTime(PacingTime time) {
     return detail::SteadyTime(std::chrono::duration_cast<detail::SteadyTime::duration>(time));
+}
+
+bool ShowRuns(const MainLoopOptions& options) {
+    return options.step && (!options.running || options.running()) && !ModalDialogActive();
+}
+
+// Takes steps of the show. A step that consumed a played message is followed at once by the
+// next, with no window or toolkit events handled in between (one toolkit pass per note made
+// a burst of notes wait for the toolkit), until a step finds the queue empty or the burst
+// has lasted kLongestBurst. Returns whether the loop should look at its work again without
+// sleeping.
+bool TakeSteps(const MainLoopOptions& options, PacingScheduler& pacing) {
+    const PacingTime burstEnd = pacing.Now() + kLongestBurst;
+    for (;;) {
+        const PacingTime now = pacing.Now();
+        const bool idleDue = pacing.IdleDue(now);
+        const bool consumed = options.step(idleDue);
+        detail::NoteDrawingOnOpenDcs();
+        const PacingScheduler::AfterStep after = pacing.StepTaken(now, idleDue, consumed);
+        if (!consumed || now >= burstEnd || !ShowRuns(options)) {
+            return after == PacingScheduler::AfterStep::StepAgain;
+        }
+    }
 }
 
 }  // namespace
@@ -26,22 +54,15 @@ int RunMainLoop(const MainLoopOptions& options) {
         if (std::optional<int> exitCode = detail::PumpWindowMessages()) {
             return *exitCode;
         }
-        // Presenting is checked on every pass: a long burst of steps must still reach the
+        // Presenting is checked on every pass: a long stream of steps must still reach the
         // screen once per refresh.
         std::optional<detail::SteadyTime> presentDue;
         if (detail::GuiServices* gui = detail::Gui()) {
             presentDue = gui->PresentChangedWindows(std::chrono::steady_clock::now());
         }
-        const bool running =
-            options.step && (!options.running || options.running()) && !ModalDialogActive();
-        if (running) {
-            const PacingTime now = pacing.Now();
-            const bool idleDue = pacing.IdleDue(now);
-            const bool consumed = options.step(idleDue);
-            detail::NoteDrawingOnOpenDcs();
-            if (pacing.StepTaken(now, idleDue, consumed) == PacingScheduler::AfterStep::StepAgain) {
-                continue;
-            }
+        const bool running = ShowRuns(options);
+        if (running && TakeSteps(options, pacing)) {
+            continue;
         }
         std::optional<detail::SteadyTime> deadline =
             detail::Earliest(detail::NextTimerDue(), presentDue);
