@@ -28,11 +28,14 @@ bool ShowRuns(const MainLoopOptions& options) {
 }
 
 // Takes steps of the show. A step that consumed a played message is followed at once by the
-// next, with no window or toolkit events handled in between (one toolkit pass per note made
-// a burst of notes wait for the toolkit), until a step finds the queue empty or the burst
-// has lasted kLongestBurst. Returns whether the loop should look at its work again without
-// sleeping.
-bool TakeSteps(const MainLoopOptions& options, PacingScheduler& pacing) {
+// next, until a step finds the queue empty or the burst has lasted kLongestBurst. Between two
+// steps only the program's own window messages are delivered (a step's posted message still
+// goes before the next step); the toolkit's events and presenting wait for the end of the
+// burst, as a toolkit pass per note made a burst of notes wait for the toolkit. Returns the
+// exit code when WM_QUIT came out between two steps; otherwise `*stepAgain` says whether the
+// loop should look at its work again without sleeping.
+std::optional<int> TakeSteps(const MainLoopOptions& options, PacingScheduler& pacing,
+                             bool* stepAgain) {
     const PacingTime burstEnd = pacing.Now() + kLongestBurst;
     for (;;) {
         const PacingTime now = pacing.Now();
@@ -40,8 +43,15 @@ bool TakeSteps(const MainLoopOptions& options, PacingScheduler& pacing) {
         const bool consumed = options.step(idleDue);
         detail::NoteDrawingOnOpenDcs();
         const PacingScheduler::AfterStep after = pacing.StepTaken(now, idleDue, consumed);
-        if (!consumed || now >= burstEnd || !ShowRuns(options)) {
-            return after == PacingScheduler::AfterStep::StepAgain;
+        *stepAgain = after == PacingScheduler::AfterStep::StepAgain;
+        if (!consumed || now >= burstEnd) {
+            return std::nullopt;
+        }
+        if (std::optional<int> exitCode = detail::DeliverWindowMessages()) {
+            return exitCode;
+        }
+        if (!ShowRuns(options)) {
+            return std::nullopt;
         }
     }
 }
@@ -61,8 +71,14 @@ int RunMainLoop(const MainLoopOptions& options) {
             presentDue = gui->PresentChangedWindows(std::chrono::steady_clock::now());
         }
         const bool running = ShowRuns(options);
-        if (running && TakeSteps(options, pacing)) {
-            continue;
+        if (running) {
+            bool stepAgain = false;
+            if (std::optional<int> exitCode = TakeSteps(options, pacing, &stepAgain)) {
+                return *exitCode;
+            }
+            if (stepAgain) {
+                continue;
+            }
         }
         std::optional<detail::SteadyTime> deadline =
             detail::Earliest(detail::NextTimerDue(), presentDue);
