@@ -36,6 +36,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace sv;  // the reader's names
 
 constexpr int kChannels = 16;
 constexpr uint16_t kDivision = 480;
