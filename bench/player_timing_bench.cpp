@@ -176,10 +176,18 @@ std::optional<std::vector<int64_t>> PlayNotes(const fs::path& path, int64_t* sta
     capture.Clear();
     *startMicros = sv::TimerNowMicros();
     MP_START();
-    while (MP_GETMIDIMSG() != sv::kEndOfSongMessage) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Every millisecond the main thread takes all that waits, as the program's loop does.
+    for (uint32_t message = 0; message != sv::kEndOfSongMessage;) {
+        message = MP_GETMIDIMSG();
+        if (message == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
+    const uint32_t dropped = MP_DROPPEDCOUNT();
     MP_CLOSE();
+    if (dropped != 0) {
+        std::printf("the queue dropped %u messages\n", dropped);
+    }
     std::vector<int64_t> sentAt;
     for (const sv::CapturedMidi& call : capture.Calls()) {
         const uint32_t kind = call.message & 0xF0;

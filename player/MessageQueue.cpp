@@ -10,36 +10,49 @@ bool After(uint32_t a, uint32_t b) {
     return static_cast<int32_t>(a - b) > 0;
 }
 
+// The first position not yet free for the producer: the consumer's, or the discard mark when
+// an emptying put it further.
+uint32_t FirstTaken(uint32_t read, uint32_t discard) {
+    return After(discard, read) ? discard : read;
+}
+
 }  // namespace
 
 bool MessageQueue::Put(uint32_t message) {
     const uint32_t write = writePosition_.load(std::memory_order_relaxed);
-    // Slots before a discard mark come free only when the consumer has jumped past them: it
-    // may be reading one of them right now.
-    if (write - readPosition_.load(std::memory_order_acquire) >= kCapacity) {
+    const uint32_t taken = FirstTaken(readPosition_.load(std::memory_order_acquire),
+                                      discardBefore_.load(std::memory_order_relaxed));
+    if (write - taken >= kCapacity) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    slots_[write & kMask] = message;
+    // A slot before the discard mark may be reused while the consumer still reads it; the
+    // consumer then sees the mark move (this fence pairs with the one in Get) and drops what
+    // it read, which belonged to before the emptying anyway.
+    std::atomic_thread_fence(std::memory_order_release);
+    slots_[write & kMask].store(message, std::memory_order_relaxed);
     // Only now may the consumer see the slot.
     writePosition_.store(write + 1, std::memory_order_release);
     return true;
 }
 
 uint32_t MessageQueue::Get() {
-    uint32_t read = readPosition_.load(std::memory_order_relaxed);
-    const uint32_t discard = discardBefore_.load(std::memory_order_acquire);
-    if (After(discard, read)) {
-        read = discard;
+    for (;;) {
+        const uint32_t read = FirstTaken(readPosition_.load(std::memory_order_relaxed),
+                                         discardBefore_.load(std::memory_order_acquire));
+        if (read == writePosition_.load(std::memory_order_acquire)) {
+            readPosition_.store(read, std::memory_order_release);
+            return 0;
+        }
+        const uint32_t message = slots_[read & kMask].load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (After(discardBefore_.load(std::memory_order_relaxed), read)) {
+            continue;  // emptied meanwhile: the slot may hold a newer message already
+        }
+        // Releases the slot to the producer only after it has been read.
+        readPosition_.store(read + 1, std::memory_order_release);
+        return message;
     }
-    if (read == writePosition_.load(std::memory_order_acquire)) {
-        readPosition_.store(read, std::memory_order_release);
-        return 0;
-    }
-    const uint32_t message = slots_[read & kMask];
-    // Releases the slot to the producer only after it has been read.
-    readPosition_.store(read + 1, std::memory_order_release);
-    return message;
 }
 
 void MessageQueue::Empty() {
@@ -48,12 +61,8 @@ void MessageQueue::Empty() {
 
 uint32_t MessageQueue::Count() const {
     const uint32_t write = writePosition_.load(std::memory_order_acquire);
-    uint32_t read = readPosition_.load(std::memory_order_acquire);
-    const uint32_t discard = discardBefore_.load(std::memory_order_acquire);
-    if (After(discard, read)) {
-        read = discard;
-    }
-    return write - read;
+    return write - FirstTaken(readPosition_.load(std::memory_order_acquire),
+                              discardBefore_.load(std::memory_order_acquire));
 }
 
 }  // namespace sv

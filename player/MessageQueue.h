@@ -10,10 +10,12 @@
 // Emptying normally happens with no producer running. The one exception is the end of a song,
 // when the timer callback itself empties the queue before queueing the end-of-song message
 // while the main thread may be taking a message. Emptying therefore never touches the read
-// position: it publishes a discard mark (the write position at that moment) that the consumer
-// jumps to before its next take. A take that overlaps the emptying returns a message as if it
-// had come just before it; nothing queued after the emptying is ever skipped. (The emptied
-// slots come free for the producer at the consumer's next take.)
+// position: it publishes a discard mark (the write position at that moment); the consumer
+// jumps to it before its next take, and the producer may reuse the slots before it at once,
+// so the end-of-song message always finds room. A take that overlaps the emptying returns a
+// message from before it (as if it had come just before the emptying) or, when its slot was
+// reused meanwhile, notices the moved mark and takes again; nothing queued after the emptying
+// is ever skipped or taken twice.
 #pragma once
 
 #include <array>
@@ -41,7 +43,9 @@ class MessageQueue {
     uint32_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
   private:
-    std::array<uint32_t, kCapacity> slots_{};
+    // Atomic (relaxed) only because an emptying lets the producer reuse a slot the consumer may
+    // be reading; on common processors they cost what plain words cost.
+    std::array<std::atomic<uint32_t>, kCapacity> slots_{};
     std::atomic<uint32_t> writePosition_{0};  // producer's
     std::atomic<uint32_t> readPosition_{0};   // consumer's
     std::atomic<uint32_t> discardBefore_{0};  // producer's side: Empty's mark

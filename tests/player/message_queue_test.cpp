@@ -52,6 +52,14 @@ TEST(MessageQueueTest, FullQueueDropsAndCountsUntilTheConsumerTakes) {
     EXPECT_EQ(queue->Get(), 1u);
     EXPECT_TRUE(queue->Put(100));
     EXPECT_EQ(queue->Dropped(), 2u);
+    // Emptied while full (a song ends while the consumer is far behind): the end-of-song
+    // message still finds room, and is all that is left.
+    EXPECT_FALSE(queue->Put(101));
+    queue->Empty();
+    EXPECT_EQ(queue->Count(), 0u);
+    EXPECT_TRUE(queue->Put(0x10));
+    EXPECT_EQ(queue->Get(), 0x10u);
+    EXPECT_EQ(queue->Get(), 0u);
 }
 
 // The end of a song: the producer empties the queue and queues one last message while the
@@ -60,8 +68,11 @@ TEST(MessageQueueTest, FullQueueDropsAndCountsUntilTheConsumerTakes) {
 TEST(MessageQueueTest, EmptyingWhileTakingKeepsWhatComesAfter) {
     constexpr uint32_t kLast = 0x10;
     for (int round = 0; round < 200; ++round) {
+        // Every other round the queue is full, so the last message reuses a slot the
+        // consumer may be reading.
         auto queue = std::make_unique<MessageQueue>();
-        for (uint32_t m = 1000; m < 1500; ++m) {
+        const uint32_t count = round % 2 == 0 ? 500 : MessageQueue::kCapacity;
+        for (uint32_t m = 1000; m < 1000 + count; ++m) {
             ASSERT_TRUE(queue->Put(m));
         }
         std::atomic<bool> go{false};
