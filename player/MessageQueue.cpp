@@ -26,11 +26,10 @@ bool MessageQueue::Put(uint32_t message) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    // A slot before the discard mark may be reused while the consumer still reads it; the
-    // consumer then sees the mark move (this fence pairs with the one in Get) and drops what
-    // it read, which belonged to before the emptying anyway.
-    std::atomic_thread_fence(std::memory_order_release);
-    slots_[write & kMask].store(message, std::memory_order_relaxed);
+    // A slot before the discard mark may be reused while the consumer still reads it. A
+    // consumer that reads the new message through this release also sees the mark that
+    // Empty published before it, and takes again.
+    slots_[write & kMask].store(message, std::memory_order_release);
     // Only now may the consumer see the slot.
     writePosition_.store(write + 1, std::memory_order_release);
     return true;
@@ -44,9 +43,8 @@ uint32_t MessageQueue::Get() {
             readPosition_.store(read, std::memory_order_release);
             return 0;
         }
-        const uint32_t message = slots_[read & kMask].load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (After(discardBefore_.load(std::memory_order_relaxed), read)) {
+        const uint32_t message = slots_[read & kMask].load(std::memory_order_acquire);
+        if (After(discardBefore_.load(std::memory_order_acquire), read)) {
             continue;  // emptied meanwhile: the slot may hold a newer message already
         }
         // Releases the slot to the producer only after it has been read.

@@ -43,8 +43,8 @@ class MessageQueue {
     uint32_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
   private:
-    // Atomic (relaxed) only because an emptying lets the producer reuse a slot the consumer may
-    // be reading; on common processors they cost what plain words cost.
+    // Atomic because an emptying lets the producer reuse a slot the consumer may be reading;
+    // on common processors their release stores and acquire loads cost what plain words cost.
     std::array<std::atomic<uint32_t>, kCapacity> slots_{};
     std::atomic<uint32_t> writePosition_{0};  // producer's
     std::atomic<uint32_t> readPosition_{0};   // consumer's
