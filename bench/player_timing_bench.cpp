@@ -1,13 +1,17 @@
-// Playback timing on the real clock: how late each MP_EVENT callback sends its group
-// (p50, p99, max against its whole-millisecond deadline), and the drift of the last group
-// against the file's exact tempo map. Goals: p50 <= 0.15 ms, drift <= 2 ms.
+// Playback timing on the real clock: every note event (note-on and note-off) of a MIDI file,
+// played through MP_* on the capturing device (which stamps each message with the timer
+// clock), against the instant the file's tempo map gives that event's own tick. The player
+// plays the file's first event 100 ms after MP_START; that is the reference for the rest.
+// Goals: |error| p50 <= 0.1 ms, |end drift| <= 0.5 ms.
 //
-//   player_timing_bench [seconds]
+//   player_timing_bench [FILE | seconds]
 //
-// The song is generated: 16 channels, a group of notes on every tick or two (about a
-// millisecond apart) with tempo changes, played on the capturing device, which stamps every
-// message with the steady clock. The main thread takes queued messages meanwhile, as the
-// program does. The figures are the last lines of the output.
+// Without a file, the song is generated (10 s unless given): 16 channels, a group of notes on
+// every tick or two (about a millisecond apart) with tempo changes. The main thread takes
+// queued messages meanwhile, as the program does. The figures are the last two lines:
+//   |error| p50 X ms, p99 Y ms, max Z ms
+//   end drift D ms            (the last event's signed error; late is positive)
+// Exits non-zero when the file cannot be played.
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,17 +21,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/midi/MidiOut.h"
 #include "platform/time/Timer.h"
 #include "player/Player.h"
+#include "smf/MidiFileReader.h"
 #include "tests/smf/SmfBytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace sv;  // the reader's names
 
 constexpr int kChannels = 16;
 constexpr uint16_t kDivision = 480;
@@ -91,83 +100,168 @@ double Percentile(std::vector<double> values, double p) {
     return values[index];
 }
 
-}  // namespace
+// What the bench needs of a file's contents, read with the program's reader.
+struct SongMap {
+    int16_t division = 0;
+    std::map<int32_t, uint32_t> tempoAt;  // tick -> tempo from there (the last read wins)
+    std::vector<int32_t> noteTicks;       // every note-on and note-off, sorted
+    int32_t firstEventTick = INT32_MAX;   // the first event the player plays
 
-int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
-    const int groupCount = int(seconds * 1000 / 1.4);
+    // Milliseconds from tick 0 to `tick` (120 bpm until the first tempo change).
+    double Milliseconds(int32_t tick) const {
+        double ms = 0;
+        int32_t at = 0;
+        uint32_t tempo = 500000;
+        for (const auto& [changeTick, value] : tempoAt) {
+            if (changeTick >= tick) {
+                break;
+            }
+            ms += mfseconds(uint32_t(changeTick - at), division, tempo) * 1000;
+            at = changeTick;
+            tempo = value;
+        }
+        return ms + mfseconds(uint32_t(tick - at), division, tempo) * 1000;
+    }
+};
+
+SongMap* reading = nullptr;
+FILE* readFile = nullptr;
+
+void SeenEvent() {
+    reading->firstEventTick = std::min(reading->firstEventTick, Mf_tracktime);
+}
+
+void SeenNote() {
+    reading->noteTicks.push_back(Mf_tracktime);
+    SeenEvent();
+}
+
+std::optional<SongMap> ReadSongMap(const fs::path& path) {
+    SongMap map;
+    readFile = std::fopen(path.c_str(), "rb");
+    if (readFile == nullptr) {
+        return std::nullopt;
+    }
+    reading = &map;
+    Mf_getc = [] { return std::getc(readFile); };
+    Mf_onheader = [](int16_t, int16_t, int16_t division) { reading->division = division; };
+    Mf_ontempochange = [](uint32_t tempo) {
+        reading->tempoAt[Mf_tracktime] = tempo;
+        SeenEvent();
+    };
+    Mf_onnoteon = [](int16_t, int16_t, int16_t) { SeenNote(); };
+    Mf_onnoteoff = [](int16_t, int16_t, int16_t) { SeenNote(); };
+    Mf_oncontroller = [](int16_t, int16_t, int16_t) { SeenEvent(); };
+    Mf_onprogramchange = [](int16_t, int16_t) { SeenEvent(); };
+    Mf_onpitchwheel = [](int16_t, int16_t, int16_t) { SeenEvent(); };
+    Mf_onkeypressure = [](int16_t, int16_t, int16_t) { SeenEvent(); };
+    Mf_onchannelpressure = [](int16_t, int16_t) { SeenEvent(); };
+    mfread();
+    std::fclose(readFile);
+    reading = nullptr;
+    std::sort(map.noteTicks.begin(), map.noteTicks.end());
+    return map;
+}
+
+// Plays the file to its end on the capturing device; the instants (timer clock, microseconds)
+// at which note messages went out, in order, and the timer clock at MP_START. Nothing when
+// the player cannot open the file.
+std::optional<std::vector<int64_t>> PlayNotes(const fs::path& path, int64_t* startMicros) {
+    sv::CapturingMidiDevice& capture = sv::CapturingMidiDevice::Install();
+    if (const int16_t result = MP_OPEN(0, 0, path.c_str()); result != 0) {
+        std::fprintf(stderr, "player_timing_bench: MP_OPEN of %s failed with %d\n", path.c_str(),
+                     result);
+        return std::nullopt;
+    }
+    capture.Clear();
+    *startMicros = sv::TimerNowMicros();
+    MP_START();
+    // Every millisecond the main thread takes all that waits, as the program's loop does.
+    for (uint32_t message = 0; message != sv::kEndOfSongMessage;) {
+        message = MP_GETMIDIMSG();
+        if (message == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    const uint32_t dropped = MP_DROPPEDCOUNT();
+    MP_CLOSE();
+    if (dropped != 0) {
+        std::printf("the queue dropped %u messages\n", dropped);
+    }
+    std::vector<int64_t> sentAt;
+    for (const sv::CapturedMidi& call : capture.Calls()) {
+        const uint32_t kind = call.message & 0xF0;
+        // Note messages of the song; the stop's all-notes-off are controllers.
+        if (call.kind == sv::CapturedMidi::Kind::Short && (kind == 0x90 || kind == 0x80)) {
+            sentAt.push_back(call.timeMicros);
+        }
+    }
+    return sentAt;
+}
+
+// Writes the generated song to a temporary file; the caller removes it.
+fs::path WriteGeneratedSong(double seconds) {
     std::vector<Group> groups;
     const fs::path path =
         fs::temp_directory_path() / ("sv_timing_bench_" + std::to_string(::getpid()) + ".mid");
-    {
-        const std::vector<uint8_t> song = GenerateSong(groupCount, groups);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(song.data()), std::streamsize(song.size()));
-    }
+    const std::vector<uint8_t> song = GenerateSong(int(seconds * 1000 / 1.4), groups);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(song.data()), std::streamsize(song.size()));
+    return path;
+}
 
-    // Exact time of each group from the tempo map, in integers (ticks x tempo) and as a
-    // fraction; and what truncating every gap on its own would have given.
-    std::vector<unsigned __int128> exactNumerator{0};  // milliseconds x kDivision x 1000
-    std::vector<double> truncatedEach{0};
-    for (size_t g = 1; g < groups.size(); ++g) {
-        const uint32_t ticks = groups[g].tick - groups[g - 1].tick;
-        const uint32_t tempo = TempoAtGroup(int(g - 1));
-        exactNumerator.push_back(exactNumerator.back() + (unsigned __int128)ticks * tempo);
-        truncatedEach.push_back(truncatedEach.back() +
-                                std::floor(double(ticks) * tempo / (kDivision * 1000.0)));
-    }
+}  // namespace
 
-    sv::CapturingMidiDevice& capture = sv::CapturingMidiDevice::Install();
-    if (MP_OPEN(0, 0, path.c_str()) != 0) {
-        std::fprintf(stderr, "MP_OPEN failed\n");
+int main(int argc, char** argv) {
+    const std::string argument = argc > 1 ? argv[1] : "";
+    const bool generated = argument.empty() || !fs::exists(argument);
+    if (generated && !argument.empty() && std::atof(argument.c_str()) <= 0) {
+        std::fprintf(stderr,
+                     "player_timing_bench: %s is neither a file nor a number of seconds\n"
+                     "usage: player_timing_bench [FILE | seconds]\n",
+                     argument.c_str());
+        return 2;
+    }
+    const fs::path path =
+        generated ? WriteGeneratedSong(
+                        argument.empty() ? 10.0 : std::max(1.0, std::atof(argument.c_str())))
+                  : fs::path(argument);
+    const std::optional<SongMap> map = ReadSongMap(path);
+    int64_t start = 0;
+    const std::optional<std::vector<int64_t>> sentAt = map ? PlayNotes(path, &start) : std::nullopt;
+    if (generated) {
+        fs::remove(path);
+    }
+    if (!map || !sentAt) {
+        std::fprintf(stderr, "player_timing_bench: cannot play %s\n", path.c_str());
         return 1;
     }
-    capture.Clear();
-    const int64_t start = sv::TimerNowMicros();
-    MP_START();
-    while (MP_GETMIDIMSG() != sv::kEndOfSongMessage) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    MP_CLOSE();
-    fs::remove(path);
-
-    std::vector<int64_t> sentAt;  // the first message of each group
-    size_t group = 0;
-    int inGroup = 0;
-    for (const sv::CapturedMidi& call : capture.Calls()) {
-        if (call.kind != sv::CapturedMidi::Kind::Short || group >= groups.size()) {
-            continue;
-        }
-        if (inGroup == 0) {
-            sentAt.push_back(call.timeMicros);
-        }
-        if (++inGroup == groups[group].messages) {
-            ++group;
-            inGroup = 0;
-        }
-    }
-    if (sentAt.size() != groups.size()) {
-        std::fprintf(stderr, "expected %zu groups, saw %zu\n", groups.size(), sentAt.size());
+    if (sentAt->size() != map->noteTicks.size() || sentAt->empty()) {
+        std::fprintf(stderr,
+                     "player_timing_bench: the file has %zu note events, the player sent %zu; "
+                     "check that the file plays to its end\n",
+                     map->noteTicks.size(), sentAt->size());
         return 1;
     }
 
-    const uint64_t denominator = uint64_t(kDivision) * 1000;
-    std::vector<double> lateMs;
-    for (size_t g = 0; g < groups.size(); ++g) {
-        const int64_t deadline = start + 100000 + int64_t(exactNumerator[g] / denominator) * 1000;
-        lateMs.push_back((sentAt[g] - deadline) / 1000.0);
+    // The player plays the first event 100 ms after MP_START.
+    const double originMs = start / 1000.0 + 100.0 - map->Milliseconds(map->firstEventTick);
+    std::vector<double> errorMs;
+    std::vector<double> absErrorMs;
+    for (size_t i = 0; i < sentAt->size(); ++i) {
+        const double exactMs = originMs + map->Milliseconds(map->noteTicks[i]);
+        errorMs.push_back((*sentAt)[i] / 1000.0 - exactMs);
+        absErrorMs.push_back(std::abs(errorMs.back()));
     }
-    const double exactEndMs = double(exactNumerator.back()) / double(denominator);
-    const double driftMs = (sentAt.back() - start - 100000) / 1000.0 - exactEndMs;
-    const double truncationLossMs = exactEndMs - truncatedEach.back();
-
-    std::printf("song: %zu groups of up to %d messages over %.1f s, 4 tempos\n", groups.size(),
-                2 * kChannels, exactEndMs / 1000);
-    std::printf("truncating every gap on its own would end %.1f ms (%.2f %%) early\n",
-                truncationLossMs, 100 * truncationLossMs / exactEndMs);
-    std::printf("lateness p50 %.3f ms, p99 %.3f ms, max %.3f ms (goal p50 <= 0.15 ms)\n",
-                Percentile(lateMs, 0.5), Percentile(lateMs, 0.99),
-                *std::max_element(lateMs.begin(), lateMs.end()));
-    std::printf("drift at the end %.3f ms (goal |drift| <= 2 ms)\n", driftMs);
+    std::printf("%s: %zu note events over %.1f s\n", generated ? "generated song" : argv[1],
+                errorMs.size(),
+                map->Milliseconds(map->noteTicks.back()) / 1000.0 -
+                    map->Milliseconds(map->firstEventTick) / 1000.0);
+    std::printf("signed error p1 %.3f ms, p50 %.3f ms (positive = late)\n",
+                Percentile(errorMs, 0.01), Percentile(errorMs, 0.5));
+    std::printf("|error| p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", Percentile(absErrorMs, 0.5),
+                Percentile(absErrorMs, 0.99),
+                *std::max_element(absErrorMs.begin(), absErrorMs.end()));
+    std::printf("end drift %.3f ms\n", errorMs.back());
     return 0;
 }

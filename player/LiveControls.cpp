@@ -98,3 +98,7 @@ void MP_PUTMIDIMSG(uint32_t message) {
 uint32_t MP_GETMIDIMSG() {
     return Player().queue.Get();
 }
+
+uint32_t MP_DROPPEDCOUNT() {
+    return Player().queue.Dropped();
+}

@@ -11,8 +11,7 @@
 namespace sv {
 namespace {
 
-constexpr uint32_t kFirstDelayMs = 100;
-constexpr uint32_t kResolutionMs = 1;
+constexpr int64_t kFirstDelayNanos = 100'000'000;
 constexpr uint8_t kAllNotesOff = 123;
 constexpr uint8_t kSustainPedal = 64;
 
@@ -105,9 +104,8 @@ void PlaybackTimerFired(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
             const uint32_t ticks =
                 static_cast<uint32_t>(e->time) - static_cast<uint32_t>(currentTime);
             player.currentTime.store(e->time, std::memory_order_relaxed);
-            const uint32_t delay = player.schedule.NextDelay(ticks, player.tempo.load());
-            player.timer.store(
-                timeSetEvent(delay, kResolutionMs, PlaybackTimerFired, 0, TIME_ONESHOT));
+            const int64_t instant = player.schedule.NextInstant(ticks, player.tempo.load());
+            player.timer.store(TimerSetAt(instant, PlaybackTimerFired, 0));
             break;
         }
         queued = SendEvent(*e) || queued;
@@ -134,10 +132,10 @@ void StartPlayback() {
         QueueMessage(kEndOfSongMessage);
         return;
     }
-    player.schedule.Restart(player.division);
+    const int64_t start = TimerNowNanos() + kFirstDelayNanos;
+    player.schedule.Restart(player.division, start);
     player.started.store(true);
-    const uint32_t id =
-        timeSetEvent(kFirstDelayMs, kResolutionMs, PlaybackTimerFired, 0, TIME_ONESHOT);
+    const uint32_t id = TimerSetAt(start, PlaybackTimerFired, 0);
     // Unless the chain has already moved on (this thread was paused for longer than the first
     // delay), the new timer is the one to cancel.
     uint32_t none = 0;

@@ -6,10 +6,10 @@
 
 namespace sv {
 
-// The timer callback (MP_EVENT). Sends every event of the current time, then arms one timer
-// for the gap to the next event time; after the last event rewinds, stops and queues the
-// end-of-song message. Wakes the program's main loop once for a group that queued notes.
-// Runs on the timer service's thread; never allocates or waits.
+// The timer callback (MP_EVENT). Sends every event of the current time, then arms one timer at
+// the exact instant of the next event time (PlaybackSchedule); after the last event rewinds,
+// stops and queues the end-of-song message. Wakes the program's main loop once for a group
+// that queued notes. Runs on the timer service's thread; never allocates or waits.
 void PlaybackTimerFired(uint32_t timerId, uint32_t message, uintptr_t user, uintptr_t param1,
                         uintptr_t param2);
 

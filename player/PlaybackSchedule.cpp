@@ -2,9 +2,10 @@
 
 namespace sv {
 
-void PlaybackSchedule::Restart(int16_t division) {
+void PlaybackSchedule::Restart(int16_t division, int64_t startNanos) {
     numerator_ = 0;
-    scheduledMilliseconds_ = 0;
+    baseNanos_ = startNanos;
+    lastNanos_ = startNanos;
     timeCode_ = division < 0;
     if (division > 0) {
         // ticks * tempo microseconds / division ticks per quarter, in milliseconds.
@@ -17,22 +18,26 @@ void PlaybackSchedule::Restart(int16_t division) {
     }
 }
 
-uint32_t PlaybackSchedule::NextDelay(uint32_t ticks, uint32_t tempo) {
+int64_t PlaybackSchedule::NextInstant(uint32_t ticks, uint32_t tempo) {
     if (denominator_ == 0) {
-        return 0;
+        return lastNanos_;
     }
     numerator_ += static_cast<unsigned __int128>(ticks) * (timeCode_ ? 1000u : tempo);
-    const auto target = static_cast<uint64_t>(numerator_ / denominator_);
-    const uint64_t delay = target - scheduledMilliseconds_;
-    if (delay > UINT32_MAX) {
-        // A gap longer than a 32-bit delay (weeks) is cut; the gaps after it keep their own
-        // lengths instead of catching up.
-        scheduledMilliseconds_ += UINT32_MAX;
-        numerator_ = static_cast<unsigned __int128>(scheduledMilliseconds_) * denominator_;
-        return UINT32_MAX;
+    // Rounded up: a group never goes out before its exact instant.
+    constexpr unsigned __int128 kNanosPerMilli = 1000000;
+    const unsigned __int128 elapsed =
+        (numerator_ * kNanosPerMilli + denominator_ - 1) / denominator_;
+    const auto previous = static_cast<unsigned __int128>(lastNanos_ - baseNanos_);
+    if (elapsed - previous > static_cast<unsigned __int128>(kLongestGapNanos)) {
+        // Counting on from the cut instant keeps the running time (and its product with a
+        // million) far from the limits of its integers.
+        lastNanos_ += kLongestGapNanos;
+        baseNanos_ = lastNanos_;
+        numerator_ = 0;
+        return lastNanos_;
     }
-    scheduledMilliseconds_ = target;
-    return static_cast<uint32_t>(delay);
+    lastNanos_ = baseNanos_ + static_cast<int64_t>(elapsed);
+    return lastNanos_;
 }
 
 }  // namespace sv

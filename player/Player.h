@@ -105,12 +105,16 @@ SV_EXPORT uint16_t MP_CHANGEPROGRAM(int16_t channel, int16_t delta);
 // Nonzero: everything built for channel 9 goes to channel 15 (sent and queued). Returns `flag`.
 SV_EXPORT int16_t MP_MAPDRUMS(int16_t flag);
 
-// Queues a message (dropped when 500 are waiting). Only while no song plays: the queue has one
-// producer at a time.
+// Queues a message (dropped, and counted by MP_DROPPEDCOUNT, when 65,536 are waiting). Only
+// while no song plays: the queue has one producer at a time.
 SV_EXPORT void MP_PUTMIDIMSG(uint32_t message);
 
 // The oldest queued message, or 0 when none waits. Main thread only.
 SV_EXPORT uint32_t MP_GETMIDIMSG();
+
+// How many messages (played notes, the end-of-song message, MP_PUTMIDIMSG's) the queue has
+// dropped for being full since the library was loaded; wraps at 2^32. Any thread.
+SV_EXPORT uint32_t MP_DROPPEDCOUNT();
 
 // ---- Waking the owner ------------------------------------------------------------------------
 

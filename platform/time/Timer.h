@@ -1,8 +1,11 @@
-// One-shot millisecond timers and the millisecond clock, on the real clock or on a virtual
-// clock that tests and the offline renderer advance by hand.
+// One-shot timers (after whole milliseconds, or at an absolute instant in nanoseconds) and
+// the clock they run on, on the real clock or on a virtual clock that tests and the offline
+// renderer advance by hand.
 //
-// Real clock: one timer thread, a priority queue of absolute deadlines on steady_clock,
-// woken with a condition variable (timer slack 1 ns). Callbacks run on that thread.
+// Real clock: one timer thread, a priority queue of absolute deadlines in nanoseconds on
+// steady_clock, woken with a condition variable (timer slack 1 ns). The thread asks for
+// real-time scheduling (SCHED_FIFO at the lowest priority) and stays an ordinary thread
+// where the system refuses it. Callbacks run on that thread.
 //
 // Deadlines are absolute. A timer armed from inside a timer callback counts its delay from
 // the deadline of the callback that is running, not from the moment of the call; a timer
@@ -46,6 +49,13 @@ SV_PLATFORM_API uint32_t timeSetEvent(uint32_t delayMs, uint32_t resolutionMs,
 // already killed, or a one-shot timer whose callback has finished). Thread-safe.
 SV_PLATFORM_API uint32_t timeKillEvent(uint32_t timerId);
 
+// Arms a one-shot timer that calls `callback` at `deadlineNanos` on the timer clock
+// (TimerNowNanos); a deadline already passed fires at once. Schedules that know the exact
+// instant of each event use this instead of chaining whole-millisecond delays. Returns its
+// identifier (as timeSetEvent's, killed with timeKillEvent), or 0 for a null callback.
+// Thread-safe.
+SV_PLATFORM_API uint32_t TimerSetAt(int64_t deadlineNanos, TimerCallback callback, uintptr_t user);
+
 // Resolution requests; kept for the callers' symmetry, always succeed (return 0).
 SV_PLATFORM_API uint32_t timeBeginPeriod(uint32_t periodMs);
 SV_PLATFORM_API uint32_t timeEndPeriod(uint32_t periodMs);
@@ -56,6 +66,8 @@ SV_PLATFORM_API uint32_t timeGetTime();
 
 // The time the timer service runs on, in microseconds (steady clock or virtual).
 SV_PLATFORM_API int64_t TimerNowMicros();
+// The same clock in nanoseconds.
+SV_PLATFORM_API int64_t TimerNowNanos();
 
 // Process-wide switch to virtual time. Install() kills every pending timer, sets virtual time
 // to 0 and returns the clock (also when it was active already); UseRealClock() switches back
@@ -72,10 +84,13 @@ class SV_PLATFORM_API VirtualClock {
     // `micros`. Callbacks may arm and kill timers; those that fall due are run too.
     void AdvanceTo(int64_t micros);
     void AdvanceBy(int64_t micros) { AdvanceTo(NowMicros() + micros); }
+    // AdvanceTo at nanosecond precision.
+    void AdvanceToNanos(int64_t nanos);
     // Runs the earliest pending timer (moving time to its deadline); false when none is
     // pending.
     bool RunNext();
-    // Deadline of the earliest pending timer, or -1.
+    // Deadline of the earliest pending timer in microseconds, rounded up (advancing to it runs
+    // that timer), or -1.
     int64_t NextDeadline() const;
     int PendingCount() const;
 };

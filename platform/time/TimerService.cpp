@@ -1,5 +1,7 @@
 // The timer service behind Timer.h: one queue of absolute deadlines shared by the real clock
 // (served by one timer thread) and the virtual clock (served by whoever advances it).
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 
 #include <atomic>
@@ -17,20 +19,35 @@
 namespace sv {
 namespace {
 
-int64_t RealNowMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
+constexpr int64_t kNanosPerMicro = 1000;
+constexpr int64_t kNanosPerMilli = 1000000;
+
+int64_t RealNowNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-std::chrono::steady_clock::time_point SteadyPoint(int64_t micros) {
-    return std::chrono::steady_clock::time_point(std::chrono::microseconds(micros));
+std::chrono::steady_clock::time_point SteadyPoint(int64_t nanos) {
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(nanos));
+}
+
+// Real-time scheduling keeps other busy threads of the machine from delaying a due callback
+// by a time slice. The lowest real-time priority is enough to come before every normal
+// thread; where the system refuses it (no privilege, a container) the timer thread stays an
+// ordinary thread, which only costs precision.
+void AskForRealTimeScheduling() {
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    if (param.sched_priority >= 0) {
+        (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    }
 }
 
 struct PendingTimer {
-    int64_t deadline = 0;      // microseconds on the active clock
-    uint64_t order = 0;        // arming order: breaks ties between equal deadlines
-    int64_t periodMicros = 0;  // 0 for a one-shot timer
+    int64_t deadline = 0;     // nanoseconds on the active clock
+    uint64_t order = 0;       // arming order: breaks ties between equal deadlines
+    int64_t periodNanos = 0;  // 0 for a one-shot timer
     TimerCallback callback = nullptr;
     uintptr_t user = 0;
 };
@@ -83,23 +100,16 @@ class TimerService {
         // Inside a callback the delay counts from that callback's deadline, so a chain of
         // self-re-arming timers does not accumulate the lateness of each link.
         const int64_t base = InsideCallback() ? runningDeadline_ : NowLocked();
-        const int64_t delayMicros = int64_t{delayMs} * 1000;
-        const uint32_t id = NextId();
-        PendingTimer timer;
-        timer.deadline = base + delayMicros;
-        timer.order = nextOrder_++;
-        timer.periodMicros = periodic ? delayMicros : 0;
-        timer.callback = callback;
-        timer.user = user;
-        timers_[id] = timer;
-        queue_.insert({timer.deadline, timer.order, id});
-        if (!virtualActive_) {
-            StartThreadLocked();
-            if (queue_.begin()->id == id) {
-                wake_.notify_one();
-            }
+        const int64_t delayNanos = int64_t{delayMs} * kNanosPerMilli;
+        return Insert(base + delayNanos, periodic ? delayNanos : 0, callback, user);
+    }
+
+    uint32_t ArmAt(int64_t deadlineNanos, TimerCallback callback, uintptr_t user) {
+        if (callback == nullptr) {
+            return 0;
         }
-        return id;
+        std::lock_guard lock(mutex_);
+        return Insert(deadlineNanos, 0, callback, user);
     }
 
     bool Kill(uint32_t id) {
@@ -116,7 +126,7 @@ class TimerService {
         return wasPending;
     }
 
-    int64_t Now() const { return virtualActive_.load() ? virtualNow_.load() : RealNowMicros(); }
+    int64_t NowNanos() const { return virtualActive_.load() ? virtualNow_.load() : RealNowNanos(); }
 
     // To virtual time: always starts afresh at 0. Back to real time: only when virtual time is
     // active, so that a stray call does not drop real timers.
@@ -135,14 +145,14 @@ class TimerService {
 
     bool VirtualActive() const { return virtualActive_.load(); }
 
-    void AdvanceVirtualTo(int64_t micros) {
+    void AdvanceVirtualTo(int64_t nanos) {
         std::unique_lock lock(mutex_);
         FiredTimer fired;
-        while (virtualActive_ && TakeDue(micros, &fired)) {
+        while (virtualActive_ && TakeDue(nanos, &fired)) {
             RunFired(lock, fired);
         }
-        if (virtualActive_ && micros > virtualNow_) {
-            virtualNow_ = micros;
+        if (virtualActive_ && nanos > virtualNow_) {
+            virtualNow_ = nanos;
         }
     }
 
@@ -169,7 +179,26 @@ class TimerService {
   private:
     TimerService() = default;
 
-    int64_t NowLocked() const { return virtualActive_ ? virtualNow_.load() : RealNowMicros(); }
+    int64_t NowLocked() const { return virtualActive_ ? virtualNow_.load() : RealNowNanos(); }
+
+    uint32_t Insert(int64_t deadline, int64_t periodNanos, TimerCallback callback, uintptr_t user) {
+        const uint32_t id = NextId();
+        PendingTimer timer;
+        timer.deadline = deadline;
+        timer.order = nextOrder_++;
+        timer.periodNanos = periodNanos;
+        timer.callback = callback;
+        timer.user = user;
+        timers_[id] = timer;
+        queue_.insert({timer.deadline, timer.order, id});
+        if (!virtualActive_) {
+            StartThreadLocked();
+            if (queue_.begin()->id == id) {
+                wake_.notify_one();
+            }
+        }
+        return id;
+    }
 
     bool InsideCallback() const {
         return runningId_ != 0 && runningThread_ == std::this_thread::get_id();
@@ -203,8 +232,8 @@ class TimerService {
         auto entry = timers_.find(key.id);
         PendingTimer& timer = entry->second;
         *fired = {key.id, key.deadline, timer.callback, timer.user};
-        if (timer.periodMicros > 0) {
-            timer.deadline += timer.periodMicros;
+        if (timer.periodNanos > 0) {
+            timer.deadline += timer.periodNanos;
             timer.order = nextOrder_++;
             queue_.insert({timer.deadline, timer.order, key.id});
         } else {
@@ -244,6 +273,7 @@ class TimerService {
     void ThreadMain() {
         // Without this the kernel may defer a wake-up by its default 50 us slack.
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        AskForRealTimeScheduling();
         std::unique_lock lock(mutex_);
         while (!stop_) {
             if (virtualActive_ || queue_.empty()) {
@@ -251,7 +281,7 @@ class TimerService {
                 continue;
             }
             const int64_t deadline = queue_.begin()->deadline;
-            if (deadline > RealNowMicros()) {
+            if (deadline > RealNowNanos()) {
                 wake_.wait_until(lock, SteadyPoint(deadline));
                 continue;
             }
@@ -285,6 +315,10 @@ uint32_t timeSetEvent(uint32_t delayMs, uint32_t resolutionMs, TimerCallback cal
     return TimerService::Instance().Arm(delayMs, callback, user, (flags & TIME_PERIODIC) != 0);
 }
 
+uint32_t TimerSetAt(int64_t deadlineNanos, TimerCallback callback, uintptr_t user) {
+    return TimerService::Instance().ArmAt(deadlineNanos, callback, user);
+}
+
 uint32_t timeKillEvent(uint32_t timerId) {
     return TimerService::Instance().Kill(timerId) ? 0 : 1;
 }
@@ -303,7 +337,11 @@ uint32_t timeGetTime() {
 }
 
 int64_t TimerNowMicros() {
-    return TimerService::Instance().Now();
+    return TimerService::Instance().NowNanos() / kNanosPerMicro;
+}
+
+int64_t TimerNowNanos() {
+    return TimerService::Instance().NowNanos();
 }
 
 VirtualClock& VirtualClock::Install() {
@@ -321,11 +359,15 @@ bool VirtualClock::Active() {
 }
 
 int64_t VirtualClock::NowMicros() const {
-    return TimerService::Instance().Now();
+    return TimerService::Instance().NowNanos() / kNanosPerMicro;
 }
 
 void VirtualClock::AdvanceTo(int64_t micros) {
-    TimerService::Instance().AdvanceVirtualTo(micros);
+    TimerService::Instance().AdvanceVirtualTo(micros * kNanosPerMicro);
+}
+
+void VirtualClock::AdvanceToNanos(int64_t nanos) {
+    TimerService::Instance().AdvanceVirtualTo(nanos);
 }
 
 bool VirtualClock::RunNext() {
@@ -333,7 +375,9 @@ bool VirtualClock::RunNext() {
 }
 
 int64_t VirtualClock::NextDeadline() const {
-    return TimerService::Instance().NextDeadline();
+    const int64_t nanos = TimerService::Instance().NextDeadline();
+    // Rounded up, so that advancing to it runs the timer.
+    return nanos < 0 ? -1 : (nanos + kNanosPerMicro - 1) / kNanosPerMicro;
 }
 
 int VirtualClock::PendingCount() const {

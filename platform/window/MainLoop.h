@@ -3,10 +3,12 @@
 // Each pass: all waiting window messages first (posted messages, timers, paints, and the
 // GUI's input events); then, while the program runs, steps of the show paced by a
 // PacingScheduler on the steady clock (platform/time/PacingScheduler.h): played messages back
-// to back, idle steps at the idle rate. Between steps the loop sleeps until the next idle step
-// is due or something wakes it: a window message, an input event, or WakeMainLoop from another
-// thread (the player calls it when it queues a note). The window is presented at most once per
-// display refresh.
+// to back, with no toolkit event handled between two of them (only the program's own window
+// messages; for up to 8 ms at a stretch, then the toolkit's turn comes), idle steps at the
+// idle rate. Between steps the
+// loop sleeps until the next idle step is due or something wakes it: a window message, an input
+// event, or WakeMainLoop from another thread (the player calls it when it queues a note). The
+// window is presented at most once per display refresh.
 #pragma once
 
 #include <cstdint>

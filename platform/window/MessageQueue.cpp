@@ -91,6 +91,10 @@ std::optional<int> PumpWindowMessages(const std::function<bool()>& stop) {
     if (GuiServices* gui = Gui()) {
         gui->ProcessEvents();
     }
+    return DeliverWindowMessages(stop);
+}
+
+std::optional<int> DeliverWindowMessages(const std::function<bool()>& stop) {
     const auto giveUpAt = std::chrono::steady_clock::now() + kMaxPumpTime;
     Message message;
     while (!(stop && stop()) && PeekMessage(&message)) {

@@ -20,4 +20,9 @@ size_t PostedMessageCount();
 // (it is not dispatched). User-interface thread only.
 std::optional<int> PumpWindowMessages(const std::function<bool()>& stop = {});
 
+// PumpWindowMessages without the toolkit's events: the program's own window messages
+// (posted, timers, paints) only, which costs next to nothing when none waits. The main loop
+// uses it between the played messages of a burst. User-interface thread only.
+std::optional<int> DeliverWindowMessages(const std::function<bool()>& stop = {});
+
 }  // namespace sv::detail

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 #include "WindowTestSupport.h"
+#include "platform/window/GuiServices.h"
 #include "platform/window/MainLoop.h"
 #include "platform/window/Window.h"
 
@@ -288,6 +290,79 @@ TEST_F(MainLoopPacingTest, NoStepsWhileNotRunningButMessagesFlow) {
     EXPECT_GE(std::count(ids.begin(), ids.end(), sv::WM_TIMER), 2);
     EXPECT_EQ(ids.back(), sv::WM_DESTROY);
     window_ = 0;
+}
+
+// Stands in for the toolkit: counts its event passes and sleeps until woken or due.
+class CountingGui : public sv::detail::GuiServices {
+  public:
+    sv::Point ScreenSize() override { return {640, 480}; }
+    sv::Point CursorPos() override { return {0, 0}; }
+    void SetCursorPos(sv::Point) override {}
+    void ProcessEvents() override { ++eventPasses; }
+    void WaitForEvents(std::optional<sv::detail::SteadyTime> deadline) override {
+        std::unique_lock lock(mutex_);
+        const auto woken = [this] { return std::exchange(woken_, false); };
+        if (deadline) {
+            wake_.wait_until(lock, *deadline, woken);
+        } else {
+            wake_.wait(lock, woken);
+        }
+    }
+    void Wake() override {
+        {
+            std::lock_guard lock(mutex_);
+            woken_ = true;
+        }
+        wake_.notify_all();
+    }
+    std::optional<sv::detail::SteadyTime> PresentChangedWindows(sv::detail::SteadyTime) override {
+        return std::nullopt;
+    }
+
+    int eventPasses = 0;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool woken_ = false;
+};
+
+// A toolkit pass per played message made a burst of notes wait for the toolkit: a burst is
+// drawn with no toolkit pass in between (one at most every 8 ms of a long burst).
+TEST_F(MainLoopPacingTest, NoToolkitPassBetweenThePlayedMessagesOfABurst) {
+    CountingGui gui;
+    sv::detail::SetGui(&gui);
+    FakeQueue queue;
+    constexpr int kItems = 500;
+    for (int i = 0; i < kItems; ++i) {
+        queue.Push(i);
+    }
+    int consumed = 0;
+    int passesAtFirst = 0;
+    int passesAtLast = 0;
+    Clock::time_point firstAt;
+    Clock::time_point lastAt;
+    sv::MainLoopOptions options;
+    options.idleRate = 2;
+    options.step = [&](bool) {
+        if (queue.Take()) {
+            if (++consumed == 1) {
+                passesAtFirst = gui.eventPasses;
+                firstAt = Clock::now();
+            }
+            passesAtLast = gui.eventPasses;
+            lastAt = Clock::now();
+            return true;
+        }
+        if (consumed == kItems) {
+            sv::PostQuitMessage(0);
+        }
+        return false;
+    };
+    sv::RunMainLoop(options);
+    sv::detail::SetGui(nullptr);
+    EXPECT_EQ(consumed, kItems);
+    EXPECT_LE(passesAtLast - passesAtFirst, (lastAt - firstAt) / 8ms);
 }
 
 }  // namespace

@@ -203,5 +203,34 @@ TEST_F(VirtualTimerTest, RealClockIsBackAfterUseRealClock) {
     EXPECT_TRUE(firings.empty()) << "virtual timers are dropped, not run on the real clock";
 }
 
+// Absolute deadlines in nanoseconds: a timer runs at its exact instant, the microsecond
+// deadline the clock reports is rounded up so that advancing to it runs the timer, and one
+// armed for a passed instant runs at once.
+TEST_F(VirtualTimerTest, TimersAtNanosecondInstants) {
+    static std::vector<int64_t> firedAtNanos;
+    firedAtNanos.clear();
+    auto record = [](uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
+        firedAtNanos.push_back(TimerNowNanos());
+    };
+    ASSERT_NE(TimerSetAt(1'500, record, 0), 0u);
+    ASSERT_NE(TimerSetAt(2'000'001, record, 0), 0u);
+    EXPECT_EQ(TimerSetAt(5'000, nullptr, 0), 0u);
+    EXPECT_EQ(clock_->NextDeadline(), 2);
+    clock_->AdvanceTo(1);
+    EXPECT_TRUE(firedAtNanos.empty());
+    clock_->AdvanceTo(clock_->NextDeadline());
+    EXPECT_EQ(firedAtNanos, std::vector<int64_t>{1'500});
+    clock_->AdvanceToNanos(2'000'000);
+    EXPECT_EQ(firedAtNanos.size(), 1u);
+    clock_->AdvanceToNanos(2'000'001);
+    EXPECT_EQ(firedAtNanos, (std::vector<int64_t>{1'500, 2'000'001}));
+    EXPECT_EQ(clock_->NowMicros(), 2'000);
+
+    TimerSetAt(1'000, record, 0);  // already passed
+    EXPECT_EQ(clock_->NextDeadline(), 1);
+    clock_->AdvanceBy(0);
+    EXPECT_EQ(firedAtNanos.size(), 3u);
+}
+
 }  // namespace
 }  // namespace sv

@@ -55,6 +55,7 @@ class PlayerLibrary {
         Bind(MP_MAPDRUMS, "MP_MAPDRUMS");
         Bind(MP_PUTMIDIMSG, "MP_PUTMIDIMSG");
         Bind(MP_GETMIDIMSG, "MP_GETMIDIMSG");
+        Bind(MP_DROPPEDCOUNT, "MP_DROPPEDCOUNT");
         Bind(MP_SETWAKEUP, "MP_SETWAKEUP");
         Bind(MP_SETMAXEVENTS, "MP_SETMAXEVENTS");
         Bind(MP_LASTEVENTCOUNT, "MP_LASTEVENTCOUNT");
@@ -88,6 +89,7 @@ class PlayerLibrary {
     decltype(&::MP_MAPDRUMS) MP_MAPDRUMS = nullptr;
     decltype(&::MP_PUTMIDIMSG) MP_PUTMIDIMSG = nullptr;
     decltype(&::MP_GETMIDIMSG) MP_GETMIDIMSG = nullptr;
+    decltype(&::MP_DROPPEDCOUNT) MP_DROPPEDCOUNT = nullptr;
     decltype(&::MP_SETWAKEUP) MP_SETWAKEUP = nullptr;
     decltype(&::MP_SETMAXEVENTS) MP_SETMAXEVENTS = nullptr;
     decltype(&::MP_LASTEVENTCOUNT) MP_LASTEVENTCOUNT = nullptr;

@@ -131,15 +131,17 @@ TEST_F(PlayerControlsTest, VolumeAndProgramAreSentAtOnceAndHeldInRange) {
     EXPECT_EQ(player().MP_CHANGEVOLUME(16, 1), MMSYSERR_ERROR);  // no such channel
 }
 
-TEST_F(PlayerControlsTest, QueueKeepsTheOldest500) {
-    for (uint32_t i = 1; i <= 501; ++i) {
+TEST_F(PlayerControlsTest, QueueKeepsTheOldest65536AndCountsEveryDrop) {
+    EXPECT_EQ(player().MP_DROPPEDCOUNT(), 0u);
+    for (uint32_t i = 1; i <= 65538; ++i) {
         player().MP_PUTMIDIMSG(i);
     }
     std::vector<uint32_t> expected;
-    for (uint32_t i = 1; i <= 500; ++i) {
+    for (uint32_t i = 1; i <= 65536; ++i) {
         expected.push_back(i);
     }
     EXPECT_EQ(player().DrainQueue(), expected);
+    EXPECT_EQ(player().MP_DROPPEDCOUNT(), 2u);
     EXPECT_EQ(player().MP_GETMIDIMSG(), 0u);
     // The ring goes on past its end.
     for (uint32_t i = 1; i <= 300; ++i) {

@@ -351,7 +351,8 @@ TEST(PlayerLibraryBoundary, ReaderCopiesStayApartAndOnlyMpExportsLeave) {
             EXPECT_EQ(linkerMarkers.count(name), 1u) << name << " leaves the library";
         }
     }
-    EXPECT_EQ(mpExports, 21);  // the 18 operations, MP_SETWAKEUP, and the event limit's two
+    // The 18 operations, MP_SETWAKEUP, the event limit's two and the queue's drop count.
+    EXPECT_EQ(mpExports, 22);
 }
 
 }  // namespace

@@ -32,15 +32,16 @@ TEST_F(PlayerTimingTest, EqualTimesGoOutTogetherInListOrder) {
                     Sent{600 * kMs, Short(0x82, 62, 0)}));
 }
 
-TEST_F(PlayerTimingTest, SingleGapsAreTheirLengthInWholeMilliseconds) {
+TEST_F(PlayerTimingTest, SingleGapsAreTheirExactLength) {
     Open(Song({Concat({Event(0, 0x90, 1, 1), Event(480, 0x90, 2, 1), Event(100000, 0x90, 3, 1)})}));
     player().MP_START();
     RunToTheEnd();
     const std::vector<Sent> notes = NotesSent();
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_EQ(notes[1].micros - notes[0].micros, 500 * kMs);
-    // 100000 ticks are 104166.67 ms: the whole milliseconds go out, the fraction waits.
-    EXPECT_EQ(notes[2].micros - notes[1].micros, 104166 * kMs);
+    // 100000 ticks are 104166.666... ms: the group goes out at that instant (the capture
+    // reads whole microseconds).
+    EXPECT_EQ(notes[2].micros - notes[1].micros, 104166666);
 }
 
 TEST_F(PlayerTimingTest, TempoChangesAndSetTempoTakeEffectForTheNextGap) {
@@ -71,8 +72,8 @@ TEST_F(PlayerTimingTest, SetTempoTakesEffectFromTheNextGapPlaybackTimes) {
 }
 
 // Gaps of one tick last 1.0417 ms each: truncating each gap alone would play 96 of them in
-// 96 ms. Carrying the fraction keeps every event within 1 ms of its exact time.
-TEST_F(PlayerTimingTest, FractionsCarryFromGapToGap) {
+// 96 ms. Every event goes out at its exact instant instead.
+TEST_F(PlayerTimingTest, EveryGroupAtItsExactInstant) {
     Bytes events = Event(0, 0x90, 0, 1);
     for (int i = 1; i <= 96 * 4; ++i) {
         Append(events, Event(1, 0x90, uint8_t(i % 128), 1));
@@ -85,9 +86,9 @@ TEST_F(PlayerTimingTest, FractionsCarryFromGapToGap) {
     for (size_t i = 0; i < notes.size(); ++i) {
         const double exactMs = 100.0 + i * 500.0 / 480.0;
         const double sentMs = notes[i].micros / 1000.0;
-        EXPECT_EQ(notes[i].micros % kMs, 0) << "whole milliseconds";
+        // Within the microsecond the capture reads.
         EXPECT_LE(sentMs, exactMs + 1e-9) << i;
-        EXPECT_GT(sentMs, exactMs - 1.0) << i;
+        EXPECT_GT(sentMs, exactMs - 0.001) << i;
     }
     EXPECT_EQ(notes.back().micros, 500 * kMs);  // 384 ticks: exactly 400 ms after the first
 }
@@ -100,7 +101,7 @@ TEST_F(PlayerTimingTest, RestartCountsAfreshWithTheFirstDelayOf100Ms) {
     Append(events, Event(480, 0x90, 9, 1));
     Open(Song({events}));
     player().MP_START();
-    clock_->AdvanceTo(100 * kMs + 3 * kMs);  // four groups of 1.04 ms: at 100, 101, 102, 103
+    clock_->AdvanceTo(103125);  // four groups 1.0417 ms apart: the fourth at 103.125 ms
     ASSERT_EQ(NotesSent().size(), 4u);
     player().MP_STOP();
     EXPECT_EQ(clock_->PendingCount(), 0);
