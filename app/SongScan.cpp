@@ -1,4 +1,5 @@
 #include "app/SongScan.h"
+#include "app/Utf8.h"
 
 #include <cstdio>
 #include <cstring>
@@ -73,37 +74,6 @@ int16_t LengthInSeconds() {
 }
 
 // ---- JSON text ---------------------------------------------------------------------------------
-
-// Length of the valid UTF-8 sequence of two or more bytes at `s`, or 0.
-size_t Utf8SequenceLength(const unsigned char* s, size_t available) {
-    size_t length;
-    uint32_t codePoint;
-    if (s[0] >= 0xC2 && s[0] <= 0xDF) {
-        length = 2;
-        codePoint = s[0] & 0x1F;
-    } else if (s[0] >= 0xE0 && s[0] <= 0xEF) {
-        length = 3;
-        codePoint = s[0] & 0x0F;
-    } else if (s[0] >= 0xF0 && s[0] <= 0xF4) {
-        length = 4;
-        codePoint = s[0] & 0x07;
-    } else {
-        return 0;
-    }
-    if (available < length) {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if ((s[i] & 0xC0) != 0x80) {
-            return 0;
-        }
-        codePoint = (codePoint << 6) | (s[i] & 0x3F);
-    }
-    const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool overlong = codePoint < smallest[length];
-    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-    return overlong || surrogate || codePoint > 0x10FFFF ? 0 : length;
-}
 
 // A JSON string literal of raw bytes: valid UTF-8 is kept, every other byte of 0x80 and above
 // is read as Latin-1 (the usual encoding of track names in MIDI files), control bytes are
