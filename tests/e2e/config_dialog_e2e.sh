@@ -6,17 +6,11 @@
 #
 #   config_dialog_e2e.sh BIN_DIR      (run inside xvfb-run)
 set -euo pipefail
-bin="$1"
-work="$(mktemp -d)"
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$1" FUNK.MID keys.ref SONOVIS.HLP
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_CONFIG_HOME/sonovis" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-install="$work/install"
-mkdir -p "$install"
-cp "$bin"/SV_IMG1.so "$bin"/SV_IMG2.so "$bin"/FUNK.MID "$bin"/keys.ref "$bin"/SONOVIS.HLP "$install"/
-printf '[SonoVis]\nInstallPath=%s\n' "$install" > "$XDG_CONFIG_HOME/sonovis/sonovis.ini"
+e2e_record_install_path "$install"
 printf '[Colors]\nrandom=0\n' > "$install/image.ini"
 # A song in a folder whose name has a blank.
 songs="$work/my songs"
@@ -24,22 +18,8 @@ mkdir -p "$songs"
 cp "$bin/FUNK.MID" "$songs/funk.mid"
 settings="$install/sonovis.ini"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for_window() {  # wait_for_window TITLE-REGEX -> prints the window id
-    for _ in $(seq 1 150); do
-        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-        if [ -n "$w" ]; then echo "$w"; return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 setting() {  # setting KEY -> the value in the main settings file
     sed -n "s/^$1=//p" "$settings"
-}
-lit_pixels() {  # the number of non-black pixels on the screen
-    import -window root "$work/screen.png"
-    convert "$work/screen.png" -fill white +opaque black -fill black -opaque black \
-        -format '%[fx:round(mean*w*h)]' info:
 }
 wait_for_drawing() {
     sleep 2

@@ -6,29 +6,13 @@
 #
 #   start_checks_e2e.sh BIN_DIR      (run inside xvfb-run)
 set -euo pipefail
-bin="$1"
-work="$(mktemp -d)"
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$1" FUNK.MID keys.ref
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/sonovis" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-install="$work/install"
-mkdir -p "$install"
-cp "$bin"/SV_IMG1.so "$bin"/SV_IMG2.so "$bin"/FUNK.MID "$bin"/keys.ref "$install"/
 cp "$bin/FUNK.MID" "$work/song.mid"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-record_install_path() { printf '[SonoVis]\nInstallPath=%s\n' "$1" > "$XDG_CONFIG_HOME/sonovis/sonovis.ini"; }
-wait_for_window() {  # wait_for_window TITLE-REGEX -> prints the window id
-    for _ in $(seq 1 150); do
-        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-        if [ -n "$w" ]; then echo "$w"; return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
+record_install_path() { e2e_record_install_path "$1"; }
 wait_for_exit() {  # wait_for_exit WHAT: the program must end with exit code 0
     for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && fail "$1: the program did not close"

@@ -5,21 +5,14 @@
 #
 #   startup_e2e.sh BIN_DIR      (run inside xvfb-run; BIN_DIR holds sonovis and the plug-ins)
 set -euo pipefail
-bin="$1"
-work="$(mktemp -d)"
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_CONFIG_HOME/sonovis" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/e2e_lib.sh"
 # A fresh install directory with the build's plug-ins and shipped files.
-install="$work/install"
-mkdir -p "$install"
-cp "$bin"/SV_IMG1.so "$bin"/SV_IMG2.so "$bin"/FUNK.MID "$bin"/keys.ref "$bin"/SONOVIS.HLP \
-    "$bin"/ABOUT.WAV "$install"/
-printf '[SonoVis]\nInstallPath=%s\n' "$install" > "$XDG_CONFIG_HOME/sonovis/sonovis.ini"
+e2e_setup "$1" FUNK.MID keys.ref SONOVIS.HLP ABOUT.WAV
+pid=""
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+e2e_record_install_path "$install"
 cp "$bin/FUNK.MID" "$work/song.mid"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$bin/sonovis" "$work/song.mid" &
 pid=$!
