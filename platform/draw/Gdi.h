@@ -181,12 +181,42 @@ class SV_PLATFORM_API Framebuffer {
     // Ignored unless `palette` names a live palette.
     void SetRealisedPalette(GdiHandle palette);
 
+    // --- damage: what a presenter must show again -----------------------------------------
+    //
+    // The drawing calls, Fill and Resize note the pixels they may have changed; a palette
+    // change (animating the realised palette, realising another one, deleting it) damages
+    // every pixel that may hold a palette index (the bounding box of all palette-colour
+    // drawing since the last Fill or Resize). Whoever writes through Pixels() must call
+    // AddDamage itself.
+
+    // Notes that pixels [left, right) x [top, bottom) may have changed (clipped to the
+    // framebuffer; an empty box notes nothing). `palettePixels`: they may now hold
+    // palette-index pixels.
+    void AddDamage(int64_t left, int64_t top, int64_t right, int64_t bottom, bool palettePixels);
+    // Whether anything changed since the last TakeDamage (palette changes included).
+    bool HasDamage();
+    // The changed areas since the last TakeDamage, inside the framebuffer, not overlapping
+    // one another, covering at least every changed pixel; clears them. Nearby areas are
+    // merged and their number is bounded, so a frame of many small shapes yields a few
+    // rectangles.
+    std::vector<Rect> TakeDamage();
+
   private:
+    // Adds the palette pixels' box to the damage when the realised palette's colours
+    // changed since the last look.
+    void NotePaletteChange();
+    void AddDamageRect(Rect rect);
+
     int width_;
     int height_;
     std::vector<uint32_t> pixels_;
     GdiHandle realisedPalette_;
     uint64_t realisedSerial_;  // identity of the object realisedPalette_ named when realised
+    // The realised palette's identity and revision when damage was last looked at.
+    uint64_t shownPaletteSerial_ = 0;
+    uint64_t shownPaletteRevision_ = 0;
+    Rect paletteBox_;  // may hold palette-index pixels; empty: none
+    std::vector<Rect> damage_;
 };
 
 // Converts the framebuffer into 0xFFRRGGBB pixels (QImage::Format_RGB32 / ARGB32 layout) for
@@ -195,6 +225,10 @@ class SV_PLATFORM_API Framebuffer {
 // `destination` holds Height() rows of it.
 SV_PLATFORM_API void ConvertForDisplay(const Framebuffer& source, uint32_t* destination,
                                        int stride);
+// The same for the pixels inside `areas` only (each clipped to the framebuffer): `destination` is
+// laid out as for the whole framebuffer and only the areas' pixels are written.
+SV_PLATFORM_API void ConvertForDisplay(const Framebuffer& source, uint32_t* destination, int stride,
+                                       const std::vector<Rect>& areas);
 // The displayed 0xRRGGBB value of one framebuffer pixel (the same rule, for tests).
 SV_PLATFORM_API uint32_t DisplayedPixel(const Framebuffer& source, uint32_t pixel);
 

@@ -123,6 +123,10 @@ bool AnimatePalette(GdiHandle palette, uint16_t start, uint16_t count,
         PaletteEntry& target = object->entries[start + i];
         // Only entries reserved for animation change; they stay reserved.
         if ((target.flags & PC_RESERVED) != 0) {
+            if (target.red != entries[i].red || target.green != entries[i].green ||
+                target.blue != entries[i].blue) {
+                ++object->revision;  // framebuffers showing it redraw their palette pixels
+            }
             target.red = entries[i].red;
             target.green = entries[i].green;
             target.blue = entries[i].blue;
@@ -153,6 +157,25 @@ void ConvertForDisplay(const Framebuffer& source, uint32_t* destination, int str
     for (int y = 0; y < source.Height(); ++y) {
         gdi::ConvertRow(source.Pixels() + static_cast<size_t>(y) * source.Width(),
                         destination + static_cast<size_t>(y) * stride, source.Width(), table);
+    }
+}
+
+void ConvertForDisplay(const Framebuffer& source, uint32_t* destination, int stride,
+                       const std::vector<Rect>& areas) {
+    if (areas.empty()) {
+        return;
+    }
+    const std::vector<uint32_t> table = gdi::DisplayTable(source);
+    for (const Rect& area : areas) {
+        const int left = std::clamp(area.left, 0, source.Width());
+        const int right = std::clamp(area.right, 0, source.Width());
+        const int top = std::clamp(area.top, 0, source.Height());
+        const int bottom = std::clamp(area.bottom, 0, source.Height());
+        for (int y = top; left < right && y < bottom; ++y) {
+            gdi::ConvertRow(source.Pixels() + static_cast<size_t>(y) * source.Width() + left,
+                            destination + static_cast<size_t>(y) * stride + left, right - left,
+                            table);
+        }
     }
 }
 

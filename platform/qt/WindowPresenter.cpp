@@ -104,7 +104,6 @@ void WindowPresenter::Activate() {
 }
 
 void WindowPresenter::FramebufferChanged() {
-    pixelsChanged_ = true;
     presentPending_ = true;
 }
 
@@ -118,8 +117,11 @@ std::optional<std::chrono::steady_clock::time_point> WindowPresenter::PresentIfD
     if (!presentPending_) {
         return std::nullopt;
     }
-    if (!isVisible()) {
-        presentPending_ = false;  // shown again later, it paints from the framebuffer anyway
+    Framebuffer* framebuffer = WindowFramebuffer(handle_);
+    if (!isVisible() || framebuffer == nullptr || !framebuffer->HasDamage()) {
+        // Hidden: shown again later, it paints the damage kept until then. Undamaged: a device
+        // context was open, but nothing was drawn.
+        presentPending_ = false;
         return std::nullopt;
     }
     const PacingTime at = now.time_since_epoch();
@@ -129,8 +131,31 @@ std::optional<std::chrono::steady_clock::time_point> WindowPresenter::PresentIfD
     }
     presentPending_ = false;
     refreshGate_.Presented(at);
-    update();
+    update(ConvertDamage(*framebuffer));
     return std::nullopt;
+}
+
+QRegion WindowPresenter::ConvertDamage(Framebuffer& framebuffer) {
+    if (image_.width() != framebuffer.Width() || image_.height() != framebuffer.Height()) {
+        image_ = QImage(framebuffer.Width(), framebuffer.Height(), QImage::Format_RGB32);
+        framebuffer.TakeDamage();
+        if (!image_.isNull()) {
+            ConvertForDisplay(framebuffer, reinterpret_cast<uint32_t*>(image_.bits()),
+                              static_cast<int>(image_.bytesPerLine() / 4));
+        }
+        return QRegion(rect());
+    }
+    const std::vector<Rect> damage = framebuffer.TakeDamage();
+    QRegion region;
+    if (image_.isNull()) {
+        return region;
+    }
+    ConvertForDisplay(framebuffer, reinterpret_cast<uint32_t*>(image_.bits()),
+                      static_cast<int>(image_.bytesPerLine() / 4), damage);
+    for (const Rect& area : damage) {
+        region += QRect(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    }
+    return region;
 }
 
 bool WindowPresenter::event(QEvent* event) {
@@ -144,19 +169,17 @@ bool WindowPresenter::event(QEvent* event) {
 
 void WindowPresenter::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const Framebuffer* framebuffer = WindowFramebuffer(handle_);
+    Framebuffer* framebuffer = WindowFramebuffer(handle_);
     if (framebuffer == nullptr) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    if (image_.width() != framebuffer->Width() || image_.height() != framebuffer->Height()) {
-        image_ = QImage(framebuffer->Width(), framebuffer->Height(), QImage::Format_RGB32);
-        pixelsChanged_ = true;
-    }
-    if (pixelsChanged_ && !image_.isNull()) {
-        ConvertForDisplay(*framebuffer, reinterpret_cast<uint32_t*>(image_.bits()),
-                          static_cast<int>(image_.bytesPerLine() / 4));
-        pixelsChanged_ = false;
+    // Damage not yet presented (the window was hidden, or the gate held it back) is shown
+    // now where this paint reaches, and asked for where it does not.
+    const QRegion changed = ConvertDamage(*framebuffer);
+    const QRegion missed = changed - event->region();
+    if (!missed.isEmpty()) {
+        update(missed);
     }
     const QRect area = event->rect();
     painter.drawImage(area.topLeft(), image_, area);

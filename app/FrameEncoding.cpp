@@ -1,0 +1,144 @@
+#include "app/FrameEncoding.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+
+namespace sv {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Fixed-point BT.601 studio-swing coefficients, scaled by 2^16 (the real ones times 219/255
+// for Y and 224/255 for the colour differences).
+constexpr int32_t kYr = 16829, kYg = 33039, kYb = 6416;
+constexpr int32_t kCbR = -9714, kCbG = -19070, kCbB = 28784;
+constexpr int32_t kCrR = 28784, kCrG = -24103, kCrB = -4681;
+constexpr int32_t kHalf = 1 << 15;
+
+int32_t Red(uint32_t p) {
+    return static_cast<int32_t>((p >> 16) & 0xFF);
+}
+int32_t Green(uint32_t p) {
+    return static_cast<int32_t>((p >> 8) & 0xFF);
+}
+int32_t Blue(uint32_t p) {
+    return static_cast<int32_t>(p & 0xFF);
+}
+
+uint8_t LumaOf(uint32_t p) {
+    return static_cast<uint8_t>(16 +
+                                ((kYr * Red(p) + kYg * Green(p) + kYb * Blue(p) + kHalf) >> 16));
+}
+
+// The chroma of the average of `count` pixels whose channel sums are given.
+void ChromaOf(int32_t red, int32_t green, int32_t blue, int32_t count, uint8_t* cb, uint8_t* cr) {
+    // Sums of at most four pixels: the products stay far inside 32 bits.
+    const int32_t scale = count * 65536;
+    const int32_t round = scale / 2;
+    const int32_t u = kCbR * red + kCbG * green + kCbB * blue;
+    const int32_t v = kCrR * red + kCrG * green + kCrB * blue;
+    // Floor division of a possibly negative sum: offset by 128 first.
+    *cb = static_cast<uint8_t>((u + 128 * scale + round) / scale);
+    *cr = static_cast<uint8_t>((v + 128 * scale + round) / scale);
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, int width, int height, const uint32_t* pixels) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    // libpng reports errors by long jump; nothing with a destructor is created past here.
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* source = pixels + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<png_byte>(source[x] >> 16);
+            row[3 * x + 1] = static_cast<png_byte>(source[x] >> 8);
+            row[3 * x + 2] = static_cast<png_byte>(source[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fflush(file.get()) == 0;
+}
+
+std::string Y4mHeader(int width, int height, double fps) {
+    int64_t numerator = std::llround(fps * 1000);
+    int64_t denominator = 1000;
+    const int64_t common = std::gcd(numerator, denominator);
+    numerator /= common;
+    denominator /= common;
+    return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" +
+           std::to_string(numerator) + ":" + std::to_string(denominator) + " Ip A1:1 C420jpeg\n";
+}
+
+YCbCr ToYCbCr(uint32_t rgb) {
+    YCbCr result{LumaOf(rgb), 0, 0};
+    ChromaOf(Red(rgb), Green(rgb), Blue(rgb), 1, &result.cb, &result.cr);
+    return result;
+}
+
+std::vector<uint8_t> EncodeY4mFrame(int width, int height, const uint32_t* pixels) {
+    static constexpr char kMarker[] = "FRAME\n";
+    const size_t markerSize = sizeof kMarker - 1;
+    const size_t lumaSize = static_cast<size_t>(width) * height;
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    const size_t chromaSize = static_cast<size_t>(chromaWidth) * chromaHeight;
+    std::vector<uint8_t> frame(markerSize + lumaSize + 2 * chromaSize);
+    std::copy(kMarker, kMarker + markerSize, frame.begin());
+    uint8_t* luma = frame.data() + markerSize;
+    uint8_t* cb = luma + lumaSize;
+    uint8_t* cr = cb + chromaSize;
+    for (size_t i = 0; i < lumaSize; ++i) {
+        luma[i] = LumaOf(pixels[i]);
+    }
+    for (int cy = 0; cy < chromaHeight; ++cy) {
+        const int y0 = 2 * cy;
+        const int rows = y0 + 1 < height ? 2 : 1;
+        for (int cx = 0; cx < chromaWidth; ++cx) {
+            const int x0 = 2 * cx;
+            const int columns = x0 + 1 < width ? 2 : 1;
+            int32_t red = 0, green = 0, blue = 0;
+            for (int dy = 0; dy < rows; ++dy) {
+                const uint32_t* row = pixels + static_cast<size_t>(y0 + dy) * width + x0;
+                for (int dx = 0; dx < columns; ++dx) {
+                    red += Red(row[dx]);
+                    green += Green(row[dx]);
+                    blue += Blue(row[dx]);
+                }
+            }
+            const size_t at = static_cast<size_t>(cy) * chromaWidth + cx;
+            ChromaOf(red, green, blue, rows * columns, cb + at, cr + at);
+        }
+    }
+    return frame;
+}
+
+}  // namespace sv
