@@ -36,16 +36,15 @@ uint8_t LumaOf(uint32_t p) {
                                 ((kYr * Red(p) + kYg * Green(p) + kYb * Blue(p) + kHalf) >> 16));
 }
 
-// The chroma of the average of `count` pixels whose channel sums are given.
-void ChromaOf(int32_t red, int32_t green, int32_t blue, int32_t count, uint8_t* cb, uint8_t* cr) {
-    // Sums of at most four pixels: the products stay far inside 32 bits.
-    const int32_t scale = count * 65536;
-    const int32_t round = scale / 2;
-    const int32_t u = kCbR * red + kCbG * green + kCbB * blue;
-    const int32_t v = kCrR * red + kCrG * green + kCrB * blue;
-    // Floor division of a possibly negative sum: offset by 128 first.
-    *cb = static_cast<uint8_t>((u + 128 * scale + round) / scale);
-    *cr = static_cast<uint8_t>((v + 128 * scale + round) / scale);
+// The chroma of the average of 1 << `countShift` pixels whose channel sums are given. A
+// shift, not a division: this runs for every chroma sample of every frame.
+void ChromaOf(int32_t red, int32_t green, int32_t blue, int countShift, uint8_t* cb, uint8_t* cr) {
+    // Sums of at most four pixels: the products stay far inside 32 bits, and the offset of 128
+    // keeps them positive, so the shift rounds like a division.
+    const int shift = 16 + countShift;
+    const int32_t offset = (128 << shift) + (1 << (shift - 1));
+    *cb = static_cast<uint8_t>((kCbR * red + kCbG * green + kCbB * blue + offset) >> shift);
+    *cr = static_cast<uint8_t>((kCrR * red + kCrG * green + kCrB * blue + offset) >> shift);
 }
 
 }  // namespace
@@ -100,45 +99,40 @@ std::string Y4mHeader(int width, int height, double fps) {
 
 YCbCr ToYCbCr(uint32_t rgb) {
     YCbCr result{LumaOf(rgb), 0, 0};
-    ChromaOf(Red(rgb), Green(rgb), Blue(rgb), 1, &result.cb, &result.cr);
+    ChromaOf(Red(rgb), Green(rgb), Blue(rgb), 0, &result.cb, &result.cr);
     return result;
 }
 
-std::vector<uint8_t> EncodeY4mFrame(int width, int height, const uint32_t* pixels) {
+void EncodeY4mFrame(int width, int height, const uint32_t* pixels, std::vector<uint8_t>* frame) {
     static constexpr char kMarker[] = "FRAME\n";
     const size_t markerSize = sizeof kMarker - 1;
     const size_t lumaSize = static_cast<size_t>(width) * height;
     const int chromaWidth = (width + 1) / 2;
     const int chromaHeight = (height + 1) / 2;
     const size_t chromaSize = static_cast<size_t>(chromaWidth) * chromaHeight;
-    std::vector<uint8_t> frame(markerSize + lumaSize + 2 * chromaSize);
-    std::copy(kMarker, kMarker + markerSize, frame.begin());
-    uint8_t* luma = frame.data() + markerSize;
+    frame->resize(markerSize + lumaSize + 2 * chromaSize);
+    std::copy(kMarker, kMarker + markerSize, frame->begin());
+    uint8_t* luma = frame->data() + markerSize;
     uint8_t* cb = luma + lumaSize;
     uint8_t* cr = cb + chromaSize;
     for (size_t i = 0; i < lumaSize; ++i) {
         luma[i] = LumaOf(pixels[i]);
     }
+    // A block cut off by an odd edge repeats its last row or column: the average of four is
+    // then the average of what there is.
     for (int cy = 0; cy < chromaHeight; ++cy) {
-        const int y0 = 2 * cy;
-        const int rows = y0 + 1 < height ? 2 : 1;
+        const uint32_t* top = pixels + static_cast<size_t>(2 * cy) * width;
+        const uint32_t* bottom = 2 * cy + 1 < height ? top + width : top;
+        uint8_t* cbRow = cb + static_cast<size_t>(cy) * chromaWidth;
+        uint8_t* crRow = cr + static_cast<size_t>(cy) * chromaWidth;
         for (int cx = 0; cx < chromaWidth; ++cx) {
             const int x0 = 2 * cx;
-            const int columns = x0 + 1 < width ? 2 : 1;
-            int32_t red = 0, green = 0, blue = 0;
-            for (int dy = 0; dy < rows; ++dy) {
-                const uint32_t* row = pixels + static_cast<size_t>(y0 + dy) * width + x0;
-                for (int dx = 0; dx < columns; ++dx) {
-                    red += Red(row[dx]);
-                    green += Green(row[dx]);
-                    blue += Blue(row[dx]);
-                }
-            }
-            const size_t at = static_cast<size_t>(cy) * chromaWidth + cx;
-            ChromaOf(red, green, blue, rows * columns, cb + at, cr + at);
+            const int x1 = x0 + 1 < width ? x0 + 1 : x0;
+            const uint32_t a = top[x0], b = top[x1], c = bottom[x0], d = bottom[x1];
+            ChromaOf(Red(a) + Red(b) + Red(c) + Red(d), Green(a) + Green(b) + Green(c) + Green(d),
+                     Blue(a) + Blue(b) + Blue(c) + Blue(d), 2, cbRow + cx, crRow + cx);
         }
     }
-    return frame;
 }
 
 }  // namespace sv

@@ -21,9 +21,10 @@ bool WritePng(const std::string& path, int width, int height, const uint32_t* pi
 // of frames per second is N:1; others are given in thousandths, reduced (29.97 is 2997:100).
 std::string Y4mHeader(int width, int height, double fps);
 
-// One frame of the stream: "FRAME\n", the Y plane (width x height bytes), then the Cb and Cr
-// planes ((width + 1) / 2 x (height + 1) / 2 bytes each).
-std::vector<uint8_t> EncodeY4mFrame(int width, int height, const uint32_t* pixels);
+// One frame of the stream into `frame` (resized to fit; a buffer reused from the previous
+// frame costs no allocation): "FRAME\n", the Y plane (width x height bytes), then the Cb and
+// Cr planes ((width + 1) / 2 x (height + 1) / 2 bytes each).
+void EncodeY4mFrame(int width, int height, const uint32_t* pixels, std::vector<uint8_t>* frame);
 
 // The studio-swing BT.601 Y, Cb and Cr of an 0xRRGGBB colour, rounded.
 struct YCbCr {

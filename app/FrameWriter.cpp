@@ -99,6 +99,16 @@ bool FrameWriter::Open(std::string* error) {
     return true;
 }
 
+std::vector<uint32_t> FrameWriter::TakeBuffer() {
+    std::lock_guard lock(mutex_);
+    if (sparePixels_.empty()) {
+        return {};
+    }
+    std::vector<uint32_t> buffer = std::move(sparePixels_.back());
+    sparePixels_.pop_back();
+    return buffer;
+}
+
 void FrameWriter::Write(std::vector<uint32_t> pixels) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock,
@@ -139,6 +149,7 @@ void FrameWriter::Encode(Frame frame) {
         const std::string path = PngPath(output_.path, frame.index);
         const bool ok = WritePng(path, output_.width, output_.height, frame.pixels.data());
         std::unique_lock lock(mutex_);
+        sparePixels_.push_back(std::move(frame.pixels));
         if (!ok) {
             NoteFailure(path);
         }
@@ -146,9 +157,17 @@ void FrameWriter::Encode(Frame frame) {
         changed_.notify_all();
         return;
     }
-    std::vector<uint8_t> bytes = EncodeY4mFrame(output_.width, output_.height, frame.pixels.data());
-    frame.pixels = {};
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard lock(mutex_);
+        if (!spareBytes_.empty()) {
+            bytes = std::move(spareBytes_.back());
+            spareBytes_.pop_back();
+        }
+    }
+    EncodeY4mFrame(output_.width, output_.height, frame.pixels.data(), &bytes);
     std::unique_lock lock(mutex_);
+    sparePixels_.push_back(std::move(frame.pixels));
     encoded_.emplace(frame.index, std::move(bytes));
     if (!writing_) {
         WriteInOrder(lock);
@@ -165,6 +184,7 @@ void FrameWriter::WriteInOrder(std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
         lock.lock();
+        spareBytes_.push_back(std::move(bytes));
         if (!ok) {
             NoteFailure(output_.path);
         }

@@ -46,6 +46,9 @@ class FrameWriter {
     // Creates the folder, or opens the stream and writes its header. False with the reason in
     // `error`; nothing may be written then.
     bool Open(std::string* error);
+    // A buffer for the next frame's pixels: one that an earlier frame was written from when
+    // there is one (its content is stale), so frames cost no allocation.
+    std::vector<uint32_t> TakeBuffer();
     // Queues the next frame (0xFFRRGGBB pixels of the output's size, taken over); frames are
     // numbered from 0 in the order they come. Waits while a few frames per encoder are queued.
     void Write(std::vector<uint32_t> pixels);
@@ -77,10 +80,12 @@ class FrameWriter {
     std::condition_variable changed_;
     std::deque<Frame> queue_;
     std::map<int64_t, std::vector<uint8_t>> encoded_;  // stream frames waiting for their turn
-    int64_t nextIndex_ = 0;                            // the number of the next frame queued
-    int64_t nextToWrite_ = 0;                          // the stream's next frame
-    int64_t finished_ = 0;                             // frames done (written or failed)
-    bool writing_ = false;                             // a worker is writing to the stream
+    std::vector<std::vector<uint32_t>> sparePixels_;   // written frames' buffers, for reuse
+    std::vector<std::vector<uint8_t>> spareBytes_;
+    int64_t nextIndex_ = 0;    // the number of the next frame queued
+    int64_t nextToWrite_ = 0;  // the stream's next frame
+    int64_t finished_ = 0;     // frames done (written or failed)
+    bool writing_ = false;     // a worker is writing to the stream
     bool stopping_ = false;
     std::string failure_;
     std::vector<std::thread> workers_;

@@ -125,7 +125,8 @@ void ReportMessageBoxes(std::ostream& err) {
 }
 
 void WriteFrame(FrameWriter& writer, const Framebuffer& framebuffer) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
+    std::vector<uint32_t> pixels = writer.TakeBuffer();
+    pixels.resize(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
     ConvertForDisplay(framebuffer, pixels.data(), framebuffer.Width());
     writer.Write(std::move(pixels));
 }

@@ -7,6 +7,8 @@
 #   xvfb-run -a -s "-screen 0 1920x1080x24" bench/live_cpu.sh BIN_DIR [SECONDS] [GENERATOR...]
 #
 # GENERATOR is a catalogue position (0 Droplets .. 12 Spiral Carpet); default: all of them.
+# With LIVE_CPU_PERF=PREFIX set, perf also records the program over the sampling window into
+# PREFIX.GENERATOR.data (read it with `perf report -i ...`).
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 seconds="${2:-20}"
@@ -41,22 +43,33 @@ wait_for_window() {
     return 1
 }
 
-printf '%-10s %10s %10s\n' generator program "X server"
+printf '%-10s %10s %10s %12s\n' generator program "X server" "lit pixels"
 for generator in "${generators[@]}"; do
     printf '[SonoVis]\nigen=%s\n' "$generator" > "$install/sonovis.ini"
     "$bin/sonovis" "$install/FUNK.MID" > "$work/log" 2>&1 &
     pid=$!
-    dialog=$(wait_for_window '^SONOVIS Configuration$') || { echo "no configuration dialog" >&2; exit 1; }
+    dialog=$(wait_for_window "^SONOVIS Configuration$") || { echo "no configuration dialog:" >&2; cat "$work/log" >&2; exit 1; }
     xdotool windowfocus --sync "$dialog" key Return
     sleep 3
     p0=$(cpu_ticks "$pid")
     x0=$([ -n "$xserver" ] && cpu_ticks "$xserver" || echo 0)
-    sleep "$seconds"
+    if [ -n "${LIVE_CPU_PERF:-}" ]; then
+        perf record -g -o "$LIVE_CPU_PERF.$generator.data" -p "$pid" -- sleep "$seconds" \
+            > /dev/null 2>&1
+    else
+        sleep "$seconds"
+    fi
     p1=$(cpu_ticks "$pid")
     x1=$([ -n "$xserver" ] && cpu_ticks "$xserver" || echo 0)
+    # Proof that the show ran: the number of lit pixels on the screen at the end.
+    lit=$(import -window root png:- | convert - -fill white +opaque black \
+        -format '%[fx:round(mean*w*h)]' info:)
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     pid=""
     awk -v g="$generator" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v s="$seconds" -v t="$ticks" \
-        'BEGIN { printf "%-10s %9.1f%% %9.1f%%\n", g, 100 * p / t / s, 100 * x / t / s }'
+        -v lit="$lit" \
+        'BEGIN { printf "%-10s %9.1f%% %9.1f%% %12d\n", g, 100 * p / t / s, 100 * x / t / s, lit }'
+    head -n 5 "$work/log" >&2
+    sleep 1  # the next instance starts once this one has let go of everything
 done

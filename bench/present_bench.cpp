@@ -1,6 +1,6 @@
-// CPU per presented 1920x1080 frame: converting the framebuffer for display, and the whole
-// repaint of the presenting widget (conversion, QImage, painting into the backing store) on
-// Qt's offscreen platform.
+// CPU per presented 1920x1080 frame: converting the framebuffer for display, and the repaint
+// of the presenting widget (conversion of the damaged area, painting it into the backing
+// store) on Qt's offscreen platform, for a whole changed frame and for one small change.
 //
 // Usage: present_bench [Google Benchmark flags]. Runs on QT_QPA_PLATFORM=offscreen unless
 // another platform is set.

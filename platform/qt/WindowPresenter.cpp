@@ -54,6 +54,7 @@ WindowPresenter::~WindowPresenter() = default;
 
 void WindowPresenter::SetVisible(bool visible) {
     if (visible) {
+        presentPending_ = true;  // damage kept while hidden is presented now
         if (isMinimized()) {
             showNormal();
         } else {
@@ -174,12 +175,10 @@ void WindowPresenter::paintEvent(QPaintEvent* event) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    // Damage not yet presented (the window was hidden, or the gate held it back) is shown
-    // now where this paint reaches, and asked for where it does not.
-    const QRegion changed = ConvertDamage(*framebuffer);
-    const QRegion missed = changed - event->region();
-    if (!missed.isEmpty()) {
-        update(missed);
+    // Damage is taken at the presenter's pace (PresentIfDue), not here: a paint the window
+    // system asks for shows the image as last presented. Only a new size needs a new image.
+    if (image_.width() != framebuffer->Width() || image_.height() != framebuffer->Height()) {
+        ConvertDamage(*framebuffer);
     }
     const QRect area = event->rect();
     painter.drawImage(area.topLeft(), image_, area);
