@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <numeric>
 
@@ -20,6 +21,36 @@ constexpr int32_t kYr = 16829, kYg = 33039, kYb = 6416;
 constexpr int32_t kCbR = -9714, kCbG = -19070, kCbB = 28784;
 constexpr int32_t kCrR = 28784, kCrG = -24103, kCrB = -4681;
 constexpr int32_t kHalf = 1 << 15;
+
+// Four pixels or samples at once (GCC vector extensions: SSE2 on every x86-64, and no
+// reliance on the optimiser vectorising loops, which it does not at -O2).
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+Int4 Load4(const uint32_t* pixels) {
+    Int4 v;
+    std::memcpy(&v, pixels, sizeof v);
+    return v;
+}
+
+void Store4(uint8_t* out, Int4 v) {
+    for (int i = 0; i < 4; ++i) {
+        out[i] = static_cast<uint8_t>(v[i]);
+    }
+}
+
+Int4 Channel(Int4 pixels, int shift) {
+    return (pixels >> shift) & 0xFF;
+}
+
+// The channel sums of the 2 x 2 blocks of eight pixels of two rows (four blocks).
+Int4 BlockSums(Int4 topLeft, Int4 topRight, Int4 bottomLeft, Int4 bottomRight, int shift) {
+    const Int4 even = {0, 2, 4, 6};
+    const Int4 odd = {1, 3, 5, 7};
+    const Int4 top0 = Channel(topLeft, shift), top1 = Channel(topRight, shift);
+    const Int4 bottom0 = Channel(bottomLeft, shift), bottom1 = Channel(bottomRight, shift);
+    return __builtin_shuffle(top0, top1, even) + __builtin_shuffle(top0, top1, odd) +
+           __builtin_shuffle(bottom0, bottom1, even) + __builtin_shuffle(bottom0, bottom1, odd);
+}
 
 int32_t Red(uint32_t p) {
     return static_cast<int32_t>((p >> 16) & 0xFF);
@@ -115,7 +146,14 @@ void EncodeY4mFrame(int width, int height, const uint32_t* pixels, std::vector<u
     uint8_t* luma = frame->data() + markerSize;
     uint8_t* cb = luma + lumaSize;
     uint8_t* cr = cb + chromaSize;
-    for (size_t i = 0; i < lumaSize; ++i) {
+    size_t i = 0;
+    for (; i + 4 <= lumaSize; i += 4) {
+        const Int4 p = Load4(pixels + i);
+        Store4(luma + i,
+               16 + ((kYr * Channel(p, 16) + kYg * Channel(p, 8) + kYb * Channel(p, 0) + kHalf) >>
+                     16));
+    }
+    for (; i < lumaSize; ++i) {
         luma[i] = LumaOf(pixels[i]);
     }
     // A block cut off by an odd edge repeats its last row or column: the average of four is
@@ -125,7 +163,21 @@ void EncodeY4mFrame(int width, int height, const uint32_t* pixels, std::vector<u
         const uint32_t* bottom = 2 * cy + 1 < height ? top + width : top;
         uint8_t* cbRow = cb + static_cast<size_t>(cy) * chromaWidth;
         uint8_t* crRow = cr + static_cast<size_t>(cy) * chromaWidth;
-        for (int cx = 0; cx < chromaWidth; ++cx) {
+        // Whole groups of four samples (eight pixels) at once, the rest one by one.
+        int cx = 0;
+        constexpr int kShift = 18;  // 2^16 fixed point, average of four
+        constexpr int32_t kOffset = (128 << kShift) + (1 << (kShift - 1));
+        for (; 2 * cx + 8 <= width; cx += 4) {
+            const int x = 2 * cx;
+            const Int4 tl = Load4(top + x), tr = Load4(top + x + 4);
+            const Int4 bl = Load4(bottom + x), br = Load4(bottom + x + 4);
+            const Int4 red = BlockSums(tl, tr, bl, br, 16);
+            const Int4 green = BlockSums(tl, tr, bl, br, 8);
+            const Int4 blue = BlockSums(tl, tr, bl, br, 0);
+            Store4(cbRow + cx, (kCbR * red + kCbG * green + kCbB * blue + kOffset) >> kShift);
+            Store4(crRow + cx, (kCrR * red + kCrG * green + kCrB * blue + kOffset) >> kShift);
+        }
+        for (; cx < chromaWidth; ++cx) {
             const int x0 = 2 * cx;
             const int x1 = x0 + 1 < width ? x0 + 1 : x0;
             const uint32_t a = top[x0], b = top[x1], c = bottom[x0], d = bottom[x1];

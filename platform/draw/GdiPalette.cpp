@@ -36,10 +36,13 @@ const std::vector<PaletteEntry>& RealisedEntries(const Framebuffer& source) {
 // The displayed 0xFFRRGGBB value of every possible entry number (the low 16 bits of a
 // palette-index pixel): the realised palette's entries, then entry 0 for every number beyond
 // it (black when the palette is empty). A full table needs no bounds check per pixel.
-std::vector<uint32_t> DisplayTable(const Framebuffer& source) {
+// The table is kept between calls: allocating its 256 KB afresh for every frame costs page
+// faults each time.
+const std::vector<uint32_t>& DisplayTable(const Framebuffer& source) {
     const std::vector<PaletteEntry>& entries = RealisedEntries(source);
     const uint32_t fallback = entries.empty() ? kOpaque : kOpaque | DisplayRgb(entries[0]);
-    std::vector<uint32_t> table(size_t{1} << 16, fallback);
+    thread_local std::vector<uint32_t> table;
+    table.assign(size_t{1} << 16, fallback);
     for (size_t i = 0; i < entries.size(); ++i) {
         table[i] = kOpaque | DisplayRgb(entries[i]);
     }
@@ -153,7 +156,7 @@ uint16_t GetPaletteEntries(GdiHandle palette, uint16_t start, uint16_t count, Pa
 }
 
 void ConvertForDisplay(const Framebuffer& source, uint32_t* destination, int stride) {
-    const std::vector<uint32_t> table = gdi::DisplayTable(source);
+    const std::vector<uint32_t>& table = gdi::DisplayTable(source);
     for (int y = 0; y < source.Height(); ++y) {
         gdi::ConvertRow(source.Pixels() + static_cast<size_t>(y) * source.Width(),
                         destination + static_cast<size_t>(y) * stride, source.Width(), table);
@@ -165,7 +168,7 @@ void ConvertForDisplay(const Framebuffer& source, uint32_t* destination, int str
     if (areas.empty()) {
         return;
     }
-    const std::vector<uint32_t> table = gdi::DisplayTable(source);
+    const std::vector<uint32_t>& table = gdi::DisplayTable(source);
     for (const Rect& area : areas) {
         const int left = std::clamp(area.left, 0, source.Width());
         const int right = std::clamp(area.right, 0, source.Width());
