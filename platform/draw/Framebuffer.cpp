@@ -1,6 +1,7 @@
 // The framebuffer device contexts draw on, and the record of what changed on it since it was
 // last presented.
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/draw/GdiObjectTable.h"
@@ -8,12 +9,15 @@
 namespace sv {
 namespace {
 
-// More separate areas than this are merged pairwise (the pair that wastes least first): a
-// presenter handles a few rectangles faster than many tiny ones.
+// Up to this many separate areas are kept exactly; more switch the damage to tiles, whose
+// cost does not grow with the number of shapes.
 constexpr size_t kMaxDamageRects = 16;
 // Two areas closer than this are shown as one: converting a few untouched pixels costs less
 // than another rectangle.
 constexpr int64_t kMergeSlackPixels = 32 * 32;
+// Tiles of damage, and the pieces long lines are noted in.
+constexpr int kTileSize = 32;
+constexpr int64_t kLinePieceLength = 32;
 
 bool IsEmpty(const Rect& r) {
     return r.right <= r.left || r.bottom <= r.top;
@@ -59,6 +63,8 @@ void Framebuffer::Resize(int width, int height) {
     height_ = std::max(height, 0);
     pixels_.assign(static_cast<size_t>(width_) * height_, 0);
     damage_.clear();
+    tileMode_ = false;
+    tiles_.clear();
     paletteBox_ = {};
     AddDamage(0, 0, width_, height_, false);
 }
@@ -100,7 +106,95 @@ void Framebuffer::AddDamage(int64_t left, int64_t top, int64_t right, int64_t bo
     AddDamageRect(clipped);
 }
 
+void Framebuffer::AddLineDamage(Point from, Point to, int64_t reach, bool palettePixels) {
+    const int64_t dx = int64_t{to.x} - from.x;
+    const int64_t dy = int64_t{to.y} - from.y;
+    const int64_t length = std::max(std::abs(dx), std::abs(dy));
+    // Short lines, and absurdly long ones (far off the framebuffer), by their bounding box.
+    if (length <= 2 * kLinePieceLength || length > 4 * (int64_t{width_} + height_)) {
+        AddDamage(std::min<int64_t>(from.x, to.x) - reach, std::min<int64_t>(from.y, to.y) - reach,
+                  std::max<int64_t>(from.x, to.x) + 1 + reach,
+                  std::max<int64_t>(from.y, to.y) + 1 + reach, palettePixels);
+        return;
+    }
+    if (!tileMode_) {
+        EnterTileMode();
+    }
+    // Piece k covers steps k * L .. (k + 1) * L of the major axis; its box holds the exact
+    // line's points there (rounded outwards by a pixel) and the pen's reach around them.
+    for (int64_t start = 0; start < length; start += kLinePieceLength) {
+        const int64_t end = std::min(start + kLinePieceLength, length);
+        const int64_t x0 = from.x + dx * start / length, x1 = from.x + dx * end / length;
+        const int64_t y0 = from.y + dy * start / length, y1 = from.y + dy * end / length;
+        AddDamage(std::min(x0, x1) - reach - 1, std::min(y0, y1) - reach - 1,
+                  std::max(x0, x1) + reach + 2, std::max(y0, y1) + reach + 2, palettePixels);
+    }
+}
+
+void Framebuffer::EnterTileMode() {
+    const int tilesX = (width_ + kTileSize - 1) / kTileSize;
+    const int tilesY = (height_ + kTileSize - 1) / kTileSize;
+    tiles_.assign(static_cast<size_t>(tilesX) * tilesY, 0);
+    tileMode_ = true;
+    for (const Rect& rect : damage_) {
+        MarkTiles(rect);
+    }
+    damage_.clear();
+}
+
+void Framebuffer::MarkTiles(const Rect& rect) {
+    const int tilesX = (width_ + kTileSize - 1) / kTileSize;
+    for (int ty = rect.top / kTileSize; ty <= (rect.bottom - 1) / kTileSize; ++ty) {
+        uint8_t* row = tiles_.data() + static_cast<size_t>(ty) * tilesX;
+        std::fill(row + rect.left / kTileSize, row + (rect.right - 1) / kTileSize + 1, uint8_t{1});
+    }
+}
+
+std::vector<Rect> Framebuffer::TakeTileDamage() {
+    const int tilesX = (width_ + kTileSize - 1) / kTileSize;
+    const int tilesY = (height_ + kTileSize - 1) / kTileSize;
+    std::vector<Rect> areas;
+    std::vector<size_t> open;  // the areas that reach down to the current row
+    std::vector<size_t> nowOpen;
+    for (int ty = 0; ty < tilesY; ++ty) {
+        const uint8_t* row = tiles_.data() + static_cast<size_t>(ty) * tilesX;
+        const int32_t top = ty * kTileSize;
+        const int32_t bottom = std::min(top + kTileSize, height_);
+        nowOpen.clear();
+        for (int tx = 0; tx < tilesX;) {
+            if (row[tx] == 0) {
+                ++tx;
+                continue;
+            }
+            const int runStart = tx;
+            while (tx < tilesX && row[tx] != 0) {
+                ++tx;
+            }
+            const Rect run{runStart * kTileSize, top, std::min(tx * kTileSize, width_), bottom};
+            // A run under an equal one of the row above continues it.
+            auto above = std::find_if(open.begin(), open.end(), [&](size_t i) {
+                return areas[i].left == run.left && areas[i].right == run.right;
+            });
+            if (above != open.end()) {
+                areas[*above].bottom = bottom;
+                nowOpen.push_back(*above);
+            } else {
+                nowOpen.push_back(areas.size());
+                areas.push_back(run);
+            }
+        }
+        std::swap(open, nowOpen);
+    }
+    tileMode_ = false;
+    tiles_.clear();
+    return areas;
+}
+
 void Framebuffer::AddDamageRect(Rect rect) {
+    if (tileMode_) {
+        MarkTiles(rect);
+        return;
+    }
     // Absorb every area the new one overlaps or nearly touches; the grown rectangle may reach
     // others, so look again until none is left.
     bool merged = true;
@@ -116,26 +210,9 @@ void Framebuffer::AddDamageRect(Rect rect) {
         }
     }
     damage_.push_back(rect);
-    if (damage_.size() <= kMaxDamageRects) {
-        return;
+    if (damage_.size() > kMaxDamageRects) {
+        EnterTileMode();
     }
-    size_t bestA = 0;
-    size_t bestB = 1;
-    int64_t bestWaste = MergeWaste(damage_[0], damage_[1]);
-    for (size_t a = 0; a < damage_.size(); ++a) {
-        for (size_t b = a + 1; b < damage_.size(); ++b) {
-            const int64_t waste = MergeWaste(damage_[a], damage_[b]);
-            if (waste < bestWaste) {
-                bestWaste = waste;
-                bestA = a;
-                bestB = b;
-            }
-        }
-    }
-    const Rect joined = Union(damage_[bestA], damage_[bestB]);
-    damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(bestB));
-    damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(bestA));
-    AddDamageRect(joined);
 }
 
 void Framebuffer::NotePaletteChange() {
@@ -154,12 +231,12 @@ void Framebuffer::NotePaletteChange() {
 
 bool Framebuffer::HasDamage() {
     NotePaletteChange();
-    return !damage_.empty();
+    return tileMode_ || !damage_.empty();
 }
 
 std::vector<Rect> Framebuffer::TakeDamage() {
     NotePaletteChange();
-    return std::exchange(damage_, {});
+    return tileMode_ ? TakeTileDamage() : std::exchange(damage_, {});
 }
 
 }  // namespace sv

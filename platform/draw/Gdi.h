@@ -193,12 +193,16 @@ class SV_PLATFORM_API Framebuffer {
     // framebuffer; an empty box notes nothing). `palettePixels`: they may now hold
     // palette-index pixels.
     void AddDamage(int64_t left, int64_t top, int64_t right, int64_t bottom, bool palettePixels);
+    // Notes the pixels a line from `from` to `to` may have changed: those within `reach` of
+    // it. A long line is noted piece by piece along its length, so a thin diagonal does not
+    // damage its whole bounding box.
+    void AddLineDamage(Point from, Point to, int64_t reach, bool palettePixels);
     // Whether anything changed since the last TakeDamage (palette changes included).
     bool HasDamage();
     // The changed areas since the last TakeDamage, inside the framebuffer, not overlapping
-    // one another, covering at least every changed pixel; clears them. Nearby areas are
-    // merged and their number is bounded, so a frame of many small shapes yields a few
-    // rectangles.
+    // one another, covering at least every changed pixel; clears them. A few areas are kept
+    // exactly (nearby ones merged); beyond that, or for long lines, damage is kept in tiles of
+    // 32 x 32 pixels, and the areas are runs of damaged tiles.
     std::vector<Rect> TakeDamage();
 
   private:
@@ -206,6 +210,11 @@ class SV_PLATFORM_API Framebuffer {
     // changed since the last look.
     void NotePaletteChange();
     void AddDamageRect(Rect rect);
+    // From here until the damage is taken, it is kept in tiles (the exact areas so far
+    // included).
+    void EnterTileMode();
+    void MarkTiles(const Rect& rect);
+    std::vector<Rect> TakeTileDamage();
 
     int width_;
     int height_;
@@ -217,6 +226,8 @@ class SV_PLATFORM_API Framebuffer {
     uint64_t shownPaletteRevision_ = 0;
     Rect paletteBox_;  // may hold palette-index pixels; empty: none
     std::vector<Rect> damage_;
+    bool tileMode_ = false;
+    std::vector<uint8_t> tiles_;  // tile mode: one flag per tile, row by row
 };
 
 // Converts the framebuffer into 0xFFRRGGBB pixels (QImage::Format_RGB32 / ARGB32 layout) for

@@ -81,23 +81,14 @@ void NoteBox(const DeviceContext& dc, int64_t x0, int64_t y0, int64_t x1, int64_
                           palettePixels);
 }
 
-// The bounding box of lines through `points` drawn with a pen of `width`: round ends and wide
-// pens reach up to half the width (plus a pixel of rounding) beyond the points.
+// The pixels of lines through `points` drawn with a pen of `width`: round ends and wide pens
+// reach up to half the width (plus a pixel of rounding) beyond the path.
 void NoteLines(const DeviceContext& dc, const Point* points, int count, int width,
                bool palettePixels) {
     const int64_t reach = width <= 1 ? 0 : int64_t{width} / 2 + 1;
-    int64_t left = points[0].x;
-    int64_t right = points[0].x;
-    int64_t top = points[0].y;
-    int64_t bottom = points[0].y;
     for (int i = 1; i < count; ++i) {
-        left = std::min<int64_t>(left, points[i].x);
-        right = std::max<int64_t>(right, points[i].x);
-        top = std::min<int64_t>(top, points[i].y);
-        bottom = std::max<int64_t>(bottom, points[i].y);
+        dc.surface->AddLineDamage(points[i - 1], points[i], reach, palettePixels);
     }
-    dc.surface->AddDamage(left - reach, top - reach, right + 1 + reach, bottom + 1 + reach,
-                          palettePixels);
 }
 
 template <class Draw>

@@ -25,27 +25,39 @@ constexpr uint32_t DisplayRgb(const PaletteEntry& entry) {
            entry.blue;
 }
 
-const std::vector<PaletteEntry>& RealisedEntries(const Framebuffer& source) {
+const GdiObject& RealisedPaletteObject(const Framebuffer& source) {
     const GdiObject* palette = FindObject(source.RealisedPalette(), ObjectInfo::Kind::Palette);
     if (palette == nullptr) {
         palette = FindObject(StockHandle(DEFAULT_PALETTE));
     }
-    return palette->entries;
+    return *palette;
+}
+
+const std::vector<PaletteEntry>& RealisedEntries(const Framebuffer& source) {
+    return RealisedPaletteObject(source).entries;
 }
 
 // The displayed 0xFFRRGGBB value of every possible entry number (the low 16 bits of a
 // palette-index pixel): the realised palette's entries, then entry 0 for every number beyond
 // it (black when the palette is empty). A full table needs no bounds check per pixel.
-// The table is kept between calls: allocating its 256 KB afresh for every frame costs page
-// faults each time.
+// The table is kept, and rebuilt only for another palette or changed colours: filling its
+// 256 KB for every present of a small change would cost more than the change.
 const std::vector<uint32_t>& DisplayTable(const Framebuffer& source) {
-    const std::vector<PaletteEntry>& entries = RealisedEntries(source);
-    const uint32_t fallback = entries.empty() ? kOpaque : kOpaque | DisplayRgb(entries[0]);
+    const GdiObject& palette = RealisedPaletteObject(source);
     thread_local std::vector<uint32_t> table;
+    thread_local uint64_t tableSerial = 0;
+    thread_local uint64_t tableRevision = 0;
+    if (!table.empty() && tableSerial == palette.serial && tableRevision == palette.revision) {
+        return table;
+    }
+    const std::vector<PaletteEntry>& entries = palette.entries;
+    const uint32_t fallback = entries.empty() ? kOpaque : kOpaque | DisplayRgb(entries[0]);
     table.assign(size_t{1} << 16, fallback);
     for (size_t i = 0; i < entries.size(); ++i) {
         table[i] = kOpaque | DisplayRgb(entries[i]);
     }
+    tableSerial = palette.serial;
+    tableRevision = palette.revision;
     return table;
 }
 

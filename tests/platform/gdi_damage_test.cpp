@@ -157,7 +157,7 @@ TEST_F(GdiDamageTest, NoDrawingNoDamage) {
     DeleteObject(brush);
 }
 
-TEST_F(GdiDamageTest, ManySmallShapesMergeIntoAFewDisjointAreas) {
+TEST_F(GdiDamageTest, ManySmallShapesDamageLittleMoreThanThemselves) {
     Canvas canvas(400, 300);
     canvas.Surface().TakeDamage();
     const GdiHandle brush = CreateSolidBrush(Rgb(200, 0, 0));
@@ -167,12 +167,43 @@ TEST_F(GdiDamageTest, ManySmallShapesMergeIntoAFewDisjointAreas) {
         FillRect(canvas.Dc(), Rect{x, y, x + 3, y + 3}, brush);
     }
     const std::vector<Rect> damage = canvas.Surface().TakeDamage();
-    EXPECT_LE(damage.size(), 16u);
     ExpectWellFormed(damage, 400, 300);
+    int64_t area = 0;
+    for (const Rect& r : damage) {
+        area += int64_t{r.right - r.left} * (r.bottom - r.top);
+    }
+    // Each square lies in at most four 32 x 32 tiles.
+    EXPECT_LE(area, 200 * 4 * 32 * 32) << "the squares' areas were merged into large boxes";
+    EXPECT_LT(area, 400 * 300) << "the whole framebuffer for 200 small squares";
     for (int i = 0; i < 200; ++i) {
         EXPECT_TRUE(Inside(damage, (i * 97) % 390 + 1, (i * 61) % 290 + 1)) << "square " << i;
     }
     DeleteObject(brush);
+}
+
+TEST_F(GdiDamageTest, ALongDiagonalDamagesAStripNotItsBoundingBox) {
+    Canvas canvas(640, 480);
+    canvas.Surface().TakeDamage();
+    const GdiHandle pen = CreatePen(PS_SOLID, 9, Rgb(0, 200, 0));
+    SelectObject(canvas.Dc(), pen);
+    const std::vector<uint32_t> before = canvas.Pixels();
+    MoveTo(canvas.Dc(), 2, 3), LineTo(canvas.Dc(), 630, 470);
+    const std::vector<uint32_t> after = canvas.Pixels();
+    const std::vector<Rect> damage = canvas.Surface().TakeDamage();
+    ExpectWellFormed(damage, 640, 480);
+    int64_t area = 0;
+    for (const Rect& r : damage) {
+        area += int64_t{r.right - r.left} * (r.bottom - r.top);
+    }
+    EXPECT_LT(area, 640 * 480 / 4);
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != after[i]) {
+            ASSERT_TRUE(Inside(damage, static_cast<int>(i % 640), static_cast<int>(i / 640)))
+                << "pixel " << i % 640 << "," << i / 640;
+        }
+    }
+    SelectObject(canvas.Dc(), GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
 }
 
 TEST_F(GdiDamageTest, PaletteChangesDamageThePalettePixels) {
