@@ -70,8 +70,9 @@ std::string UsageText() {
     return "Usage: sonovis [FILE]\n"
            "       sonovis --list-devices\n"
            "       sonovis --scan [--json] FILE...\n"
-           "       sonovis --render OUTDIR --song FILE [--generator N|NAME] [--size WxH]\n"
-           "               [--fps N] [--start S] [--seconds S] [--seed N] [--idlerate N]\n"
+           "       sonovis --render OUTDIR|OUT.y4m|- --song FILE [--format png|y4m]\n"
+           "               [--generator N|NAME] [--size WxH] [--fps N] [--start S]\n"
+           "               [--seconds S] [--seed N] [--idlerate N]\n"
            "       sonovis --help | --version\n"
            "\n"
            "Plays Standard MIDI Files and fills the screen with pictures that answer every\n"
@@ -81,7 +82,10 @@ std::string UsageText() {
            "  --scan           print each file's channels, track names and length\n"
            "  --json           with --scan: one JSON object per file\n"
            "  --render         play FILE in virtual time without a display and write frame k\n"
-           "                   (the picture at start + k/fps) as OUTDIR/frame_000000.png ...;\n"
+           "                   (the picture at start + k/fps) as OUTDIR/frame_000000.png ...,\n"
+           "                   or, for a name ending in .y4m or - (standard output), as a\n"
+           "                   YUV4MPEG2 stream (4:2:0, C420jpeg) to pipe into a video\n"
+           "                   encoder; --format png|y4m overrides the name's choice;\n"
            "                   defaults: 640x480, 30 fps, the whole song, the generator of\n"
            "                   the settings, seed 1, the settings' idle rate\n";
 }

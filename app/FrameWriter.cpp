@@ -1,60 +1,60 @@
 #include "app/FrameWriter.h"
 
-#include <png.h>
-
-#include <cstdio>
-#include <memory>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 namespace sv {
 namespace {
 
-constexpr size_t kMaxQueuedFrames = 3;
+// Frames queued or being encoded per encoder: enough to keep every encoder busy while the
+// show renders, few enough that a 1920 x 1080 render holds a bounded amount of memory.
+constexpr size_t kPendingPerEncoder = 2;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+unsigned EncoderCount(unsigned asked) {
+    if (asked != 0) {
+        return asked;
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 }  // namespace
 
-bool WritePng(const std::string& path, int width, int height, const uint32_t* pixels) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-    // libpng reports errors by long jump; nothing with a destructor is created past here.
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, 0, PNG_FILTER_NONE);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* source = pixels + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<png_byte>(source[x] >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(source[x] >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(source[x]);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fflush(file.get()) == 0;
+FrameFormat FormatForOutput(const std::string& output) {
+    const std::string name = Lower(output);
+    const bool y4m = name == "-" || (name.size() > 4 && name.ends_with(".y4m"));
+    return y4m ? FrameFormat::Y4m : FrameFormat::Png;
 }
 
-FrameWriter::FrameWriter() : worker_([this] { Run(); }) {}
+std::optional<FrameFormat> ParseFrameFormat(const std::string& name) {
+    if (Lower(name) == "png") {
+        return FrameFormat::Png;
+    }
+    if (Lower(name) == "y4m") {
+        return FrameFormat::Y4m;
+    }
+    return std::nullopt;
+}
+
+std::string FrameWriter::PngPath(const std::string& folder, int64_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(index));
+    return folder + "/" + name;
+}
+
+FrameWriter::FrameWriter(FrameOutput output, unsigned threads)
+    : output_(std::move(output)), maxPending_(kPendingPerEncoder * EncoderCount(threads)) {
+    const unsigned count = EncoderCount(threads);
+    for (unsigned i = 0; i < count; ++i) {
+        workers_.emplace_back([this] { Run(); });
+    }
+}
 
 FrameWriter::~FrameWriter() {
     {
@@ -62,23 +62,71 @@ FrameWriter::~FrameWriter() {
         stopping_ = true;
     }
     changed_.notify_all();
-    worker_.join();
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+    if (stream_ != nullptr) {
+        if (ownsStream_) {
+            std::fclose(stream_);
+        } else {
+            std::fflush(stream_);
+        }
+    }
 }
 
-void FrameWriter::Write(std::string path, int width, int height, std::vector<uint32_t> pixels) {
+bool FrameWriter::Open(std::string* error) {
+    if (output_.format == FrameFormat::Png) {
+        std::error_code ignored;
+        std::filesystem::create_directories(output_.path, ignored);
+        if (!std::filesystem::is_directory(output_.path)) {
+            *error = "cannot create the folder " + output_.path;
+            return false;
+        }
+        return true;
+    }
+    if (output_.path == "-") {
+        stream_ = stdout;
+    } else {
+        stream_ = std::fopen(output_.path.c_str(), "wb");
+        ownsStream_ = true;
+    }
+    const std::string header = Y4mHeader(output_.width, output_.height, output_.fps);
+    if (stream_ == nullptr ||
+        std::fwrite(header.data(), 1, header.size(), stream_) != header.size()) {
+        *error = "cannot write " + output_.path;
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint32_t> FrameWriter::TakeBuffer() {
+    std::lock_guard lock(mutex_);
+    if (sparePixels_.empty()) {
+        return {};
+    }
+    std::vector<uint32_t> buffer = std::move(sparePixels_.back());
+    sparePixels_.pop_back();
+    return buffer;
+}
+
+void FrameWriter::Write(std::vector<uint32_t> pixels) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < kMaxQueuedFrames; });
-    queue_.push_back({std::move(path), width, height, std::move(pixels)});
+    changed_.wait(lock,
+                  [this] { return nextIndex_ - finished_ < static_cast<int64_t>(maxPending_); });
+    queue_.push_back({nextIndex_++, std::move(pixels)});
     changed_.notify_all();
 }
 
-bool FrameWriter::Finish(std::string* failedPath) {
+bool FrameWriter::Finish(std::string* failure) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
-    if (failedPath != nullptr) {
-        *failedPath = failedPath_;
+    changed_.wait(lock, [this] { return finished_ == nextIndex_; });
+    if (stream_ != nullptr && std::fflush(stream_) != 0 && failure_.empty()) {
+        failure_ = output_.path;
     }
-    return failedPath_.empty();
+    if (failure != nullptr) {
+        *failure = failure_;
+    }
+    return failure_.empty();
 }
 
 void FrameWriter::Run() {
@@ -86,20 +134,71 @@ void FrameWriter::Run() {
     while (true) {
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) {
-            return;  // stopping, and everything written
+            return;  // stopping, and everything taken
         }
         Frame frame = std::move(queue_.front());
         queue_.pop_front();
-        busy_ = true;
-        changed_.notify_all();
         lock.unlock();
-        bool ok = WritePng(frame.path, frame.width, frame.height, frame.pixels.data());
+        Encode(std::move(frame));
         lock.lock();
-        busy_ = false;
-        if (!ok && failedPath_.empty()) {
-            failedPath_ = frame.path;
+    }
+}
+
+void FrameWriter::Encode(Frame frame) {
+    if (output_.format == FrameFormat::Png) {
+        const std::string path = PngPath(output_.path, frame.index);
+        const bool ok = WritePng(path, output_.width, output_.height, frame.pixels.data());
+        std::unique_lock lock(mutex_);
+        sparePixels_.push_back(std::move(frame.pixels));
+        if (!ok) {
+            NoteFailure(path);
         }
+        ++finished_;
         changed_.notify_all();
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard lock(mutex_);
+        if (!spareBytes_.empty()) {
+            bytes = std::move(spareBytes_.back());
+            spareBytes_.pop_back();
+        }
+    }
+    EncodeY4mFrame(output_.width, output_.height, frame.pixels.data(), &bytes);
+    std::unique_lock lock(mutex_);
+    sparePixels_.push_back(std::move(frame.pixels));
+    encoded_.emplace(frame.index, std::move(bytes));
+    if (!writing_) {
+        WriteInOrder(lock);
+    }
+}
+
+void FrameWriter::WriteInOrder(std::unique_lock<std::mutex>& lock) {
+    writing_ = true;
+    auto next = encoded_.find(nextToWrite_);
+    while (next != encoded_.end()) {
+        std::vector<uint8_t> bytes = std::move(next->second);
+        encoded_.erase(next);
+        // Other encoders go on while this one writes; only one writes at a time.
+        lock.unlock();
+        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
+        lock.lock();
+        spareBytes_.push_back(std::move(bytes));
+        if (!ok) {
+            NoteFailure(output_.path);
+        }
+        ++nextToWrite_;
+        ++finished_;
+        changed_.notify_all();
+        next = encoded_.find(nextToWrite_);
+    }
+    writing_ = false;
+}
+
+void FrameWriter::NoteFailure(const std::string& what) {
+    if (failure_.empty()) {
+        failure_ = what;
     }
 }
 

@@ -1,52 +1,94 @@
-// Writes rendered frames as PNG files on a thread of its own, so encoding overlaps the
-// rendering of the next frame.
+// Writes rendered frames on a pool of threads, so that encoding uses every core while the
+// show renders the next frames: PNG files in a folder, or a YUV4MPEG2 stream (to a file or to
+// standard output) whose frames are written in order.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/FrameEncoding.h"
+
 namespace sv {
 
-// Writes one image of 0xFFRRGGBB pixels (rows of `width`) as an 8-bit RGB PNG. Frames are
-// mostly flat areas: no row filters and the fastest compression keep the files small and the
-// encoding quick. False when the file cannot be written.
-bool WritePng(const std::string& path, int width, int height, const uint32_t* pixels);
+enum class FrameFormat { Png, Y4m };
+
+// The kind of output a name asks for: "-" (standard output) and names ending in ".y4m" (any
+// case) are YUV4MPEG2 streams; anything else is a folder of PNG frames.
+FrameFormat FormatForOutput(const std::string& output);
+// "png" or "y4m"; nullopt for anything else.
+std::optional<FrameFormat> ParseFrameFormat(const std::string& name);
+
+struct FrameOutput {
+    FrameFormat format = FrameFormat::Png;
+    std::string path;  // the folder, the stream's file, or "-" for standard output
+    int width = 0;
+    int height = 0;
+    double fps = 30.0;
+};
 
 class FrameWriter {
   public:
-    FrameWriter();
+    // `threads` encoders; 0: one per core.
+    explicit FrameWriter(FrameOutput output, unsigned threads = 0);
     // Waits for every queued frame to be written.
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
 
-    // Queues a frame (the pixels are taken over); waits while a few frames are still queued.
-    void Write(std::string path, int width, int height, std::vector<uint32_t> pixels);
-    // Waits until everything queued is written; false if any frame failed (the first failed
-    // path in `failedPath`).
-    bool Finish(std::string* failedPath);
+    // Creates the folder, or opens the stream and writes its header. False with the reason in
+    // `error`; nothing may be written then.
+    bool Open(std::string* error);
+    // A buffer for the next frame's pixels: one that an earlier frame was written from when
+    // there is one (its content is stale), so frames cost no allocation.
+    std::vector<uint32_t> TakeBuffer();
+    // Queues the next frame (0xFFRRGGBB pixels of the output's size, taken over); frames are
+    // numbered from 0 in the order they come. Waits while a few frames per encoder are queued.
+    void Write(std::vector<uint32_t> pixels);
+    // Waits until everything queued is written; false if anything failed (what failed in
+    // `failure`: the frame's file or the stream).
+    bool Finish(std::string* failure);
+
+    // The file frame `index` of a PNG folder is written to.
+    static std::string PngPath(const std::string& folder, int64_t index);
 
   private:
     struct Frame {
-        std::string path;
-        int width;
-        int height;
+        int64_t index;
         std::vector<uint32_t> pixels;
     };
     void Run();
+    // Encodes one frame; PNG frames are written at once, stream frames handed to WriteInOrder.
+    void Encode(Frame frame);
+    // Writes the finished stream frames that are next in order; `lock` holds mutex_.
+    void WriteInOrder(std::unique_lock<std::mutex>& lock);
+    void NoteFailure(const std::string& what);
+
+    FrameOutput output_;
+    size_t maxPending_;
+    std::FILE* stream_ = nullptr;
+    bool ownsStream_ = false;
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Frame> queue_;
-    bool busy_ = false;
+    std::map<int64_t, std::vector<uint8_t>> encoded_;  // stream frames waiting for their turn
+    std::vector<std::vector<uint32_t>> sparePixels_;   // written frames' buffers, for reuse
+    std::vector<std::vector<uint8_t>> spareBytes_;
+    int64_t nextIndex_ = 0;    // the number of the next frame queued
+    int64_t nextToWrite_ = 0;  // the stream's next frame
+    int64_t finished_ = 0;     // frames done (written or failed)
+    bool writing_ = false;     // a worker is writing to the stream
     bool stopping_ = false;
-    std::string failedPath_;
-    std::thread worker_;
+    std::string failure_;
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace sv

@@ -126,16 +126,11 @@ void ReportMessageBoxes(std::ostream& err) {
     }
 }
 
-void WriteFrame(FrameWriter& writer, const Framebuffer& framebuffer, const std::string& path) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
+void WriteFrame(FrameWriter& writer, const Framebuffer& framebuffer) {
+    std::vector<uint32_t> pixels = writer.TakeBuffer();
+    pixels.resize(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
     ConvertForDisplay(framebuffer, pixels.data(), framebuffer.Width());
-    writer.Write(path, framebuffer.Width(), framebuffer.Height(), std::move(pixels));
-}
-
-std::string FramePath(const std::string& directory, int64_t index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(index));
-    return directory + "/" + name;
+    writer.Write(std::move(pixels));
 }
 
 // A private copy of the user's colours and parameters for one render: a song's own settings
@@ -281,10 +276,10 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (name.rfind("--", 0) != 0) {
-            if (!options.outputDirectory.empty()) {
-                return fail("more than one output directory");
+            if (!options.output.empty()) {
+                return fail("more than one output");
             }
-            options.outputDirectory = name;
+            options.output = name;
             continue;
         }
         if (i + 1 >= arguments.size()) {
@@ -296,6 +291,11 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
             options.song = value;
         } else if (name == "--generator") {
             options.generator = value;
+        } else if (name == "--format") {
+            options.format = ParseFrameFormat(value);
+            if (!options.format) {
+                return fail("--format takes png or y4m");
+            }
         } else if (name == "--size") {
             if (!ParseSize(value, &options.width, &options.height)) {
                 return fail("--size takes WIDTHxHEIGHT");
@@ -320,8 +320,8 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
             return fail("bad option " + name + " " + value);
         }
     }
-    if (options.outputDirectory.empty()) {
-        return fail("--render needs an output directory");
+    if (options.output.empty()) {
+        return fail("--render needs an output: a folder, a .y4m file or - (standard output)");
     }
     if (options.song.empty()) {
         return fail("--render needs --song FILE");
@@ -331,12 +331,20 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
 
 int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostream& err) {
     const auto began = std::chrono::steady_clock::now();
-    std::error_code ignored;
-    std::filesystem::create_directories(options.outputDirectory, ignored);
-    if (!std::filesystem::is_directory(options.outputDirectory)) {
-        err << "sonovis: cannot create " << options.outputDirectory << "\n";
+    FrameOutput output;
+    output.format = options.format.value_or(FormatForOutput(options.output));
+    output.path = options.output;
+    output.width = options.width;
+    output.height = options.height;
+    output.fps = options.fps;
+    FrameWriter writer(output);
+    std::string openError;
+    if (!writer.Open(&openError)) {
+        err << "sonovis: " << openError << "\n";
         return 1;
     }
+    // The stream owns standard output: the report goes beside it.
+    std::ostream& report = output.path == "-" && output.format == FrameFormat::Y4m ? err : out;
     VirtualClock& clock = VirtualClock::Install();
     InstallNullMidiDevice();
     // The render plays with the user's settings and leaves them as they are.
@@ -377,7 +385,6 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
     const int64_t frameCount =
         options.seconds ? static_cast<int64_t>(std::ceil(*options.seconds * options.fps - 1e-9))
                         : INT64_MAX;
-    FrameWriter writer;
     int64_t frame = 0;
     while (frame < frameCount) {
         const int64_t nextFrame = frameTime(frame);
@@ -411,7 +418,7 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
             break;
         }
         if (now == nextFrame) {
-            WriteFrame(writer, *framebuffer, FramePath(options.outputDirectory, frame));
+            WriteFrame(writer, *framebuffer);
             ++frame;
         }
     }
@@ -423,8 +430,8 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
     }
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    out << "frames: " << frame << "\n";
-    out << "time: " << took << " s\n";
+    report << "frames: " << frame << "\n";
+    report << "time: " << took << " s\n";
     return 0;
 }
 

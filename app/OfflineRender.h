@@ -1,5 +1,5 @@
 // `sonovis --render`: the whole show without a display and in virtual time, written out as
-// PNG frames.
+// PNG frames or as a YUV4MPEG2 stream that any video encoder reads.
 //
 // The real pipeline runs: the player on the virtual clock (every timer callback at its exact
 // virtual instant) with a silent MIDI device, its queue, IdleStep paced by the main loop's
@@ -15,10 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameWriter.h"
+
 namespace sv {
 
 struct RenderOptions {
-    std::string outputDirectory;
+    // A folder of PNG frames, a .y4m file, or "-" for a YUV4MPEG2 stream on standard output.
+    std::string output;
+    std::optional<FrameFormat> format;  // --format; default: the kind the output's name asks for
     std::string song;
     std::string generator;  // "" = "igen"; a number 1..N (the dialog's numbering) or a name
     int width = 640;
@@ -38,7 +42,8 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
 // loaded from the install directory without a display; empty when none can be loaded.
 std::vector<std::string> InstalledGeneratorNames();
 
-// Runs the render; prints the number of frames and the time taken to `out`, problems to `err`.
+// Runs the render; prints the number of frames and the time taken to `out` (to `err` when the
+// stream goes to standard output), problems to `err`.
 // Returns the exit code (0 on success).
 int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostream& err);
 

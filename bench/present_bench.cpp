@@ -1,6 +1,6 @@
-// CPU per presented 1920x1080 frame: converting the framebuffer for display, and the whole
-// repaint of the presenting widget (conversion, QImage, painting into the backing store) on
-// Qt's offscreen platform.
+// CPU per presented 1920x1080 frame: converting the framebuffer for display, and the repaint
+// of the presenting widget (conversion of the damaged area, painting it into the backing
+// store) on Qt's offscreen platform, for a whole changed frame and for one small change.
 //
 // Usage: present_bench [Google Benchmark flags]. Runs on QT_QPA_PLATFORM=offscreen unless
 // another platform is set.
@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 #include <cstdlib>
 #include <vector>
@@ -64,9 +65,10 @@ class PaintCounter : public QObject {
     }
 };
 
-// One frame as the show presents it: something was drawn through a device context, and the
-// widget repaints (synchronously here, where the loop would ask for it once per refresh).
-void BM_PresentFrame(benchmark::State& state) {
+// One frame as the show presents it: `changed` was drawn through a device context, and the
+// widget repaints what the presenter asks for (synchronously here, where the loop would ask
+// once per refresh): the whole frame when everything changed, one small square for a spark.
+void PresentFrames(benchmark::State& state, sv::Rect changed) {
     static const bool registered = sv::RegisterWindowClass("PresentBench", PlainProc);
     (void)registered;
     sv::WindowHandle window = sv::CreateAppWindow("PresentBench", "present bench");
@@ -86,12 +88,17 @@ void BM_PresentFrame(benchmark::State& state) {
     QCoreApplication::processEvents();
     PaintCounter counter;
     widget->installEventFilter(&counter);
+    const QRect area(changed.left, changed.top, changed.right - changed.left,
+                     changed.bottom - changed.top);
+    const sv::GdiHandle brush = sv::CreateSolidBrush(sv::Rgb(255, 255, 255));
+    sv::DcHandle dc = sv::GetDC(window);
+    sv::SetROP2(dc, sv::R2_XORPEN);
     for (auto _ : state) {
-        sv::DcHandle dc = sv::GetDC(window);
-        sv::FillRect(dc, sv::Rect{0, 0, 8, 8}, sv::GetStockObject(sv::WHITE_BRUSH));
-        sv::ReleaseDC(window, dc);
-        widget->repaint();
+        sv::FillRect(dc, changed, brush);
+        widget->repaint(area);
     }
+    sv::ReleaseDC(window, dc);
+    sv::DeleteObject(brush);
     widget->removeEventFilter(&counter);
     if (counter.paints < static_cast<int>(state.iterations())) {
         state.SkipWithError("the widget did not paint every frame");
@@ -99,7 +106,16 @@ void BM_PresentFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     sv::DestroyWindow(window);
 }
-BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMillisecond);
+
+void BM_PresentWholeFrame(benchmark::State& state) {
+    PresentFrames(state, sv::Rect{0, 0, kWidth, kHeight});
+}
+BENCHMARK(BM_PresentWholeFrame)->Unit(benchmark::kMillisecond);
+
+void BM_PresentSmallChange(benchmark::State& state) {
+    PresentFrames(state, sv::Rect{900, 500, 916, 516});
+}
+BENCHMARK(BM_PresentSmallChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

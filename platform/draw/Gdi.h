@@ -181,12 +181,53 @@ class SV_PLATFORM_API Framebuffer {
     // Ignored unless `palette` names a live palette.
     void SetRealisedPalette(GdiHandle palette);
 
+    // --- damage: what a presenter must show again -----------------------------------------
+    //
+    // The drawing calls, Fill and Resize note the pixels they may have changed; a palette
+    // change (animating the realised palette, realising another one, deleting it) damages
+    // every pixel that may hold a palette index (the bounding box of all palette-colour
+    // drawing since the last Fill or Resize). Whoever writes through Pixels() must call
+    // AddDamage itself.
+
+    // Notes that pixels [left, right) x [top, bottom) may have changed (clipped to the
+    // framebuffer; an empty box notes nothing). `palettePixels`: they may now hold
+    // palette-index pixels.
+    void AddDamage(int64_t left, int64_t top, int64_t right, int64_t bottom, bool palettePixels);
+    // Notes the pixels a line from `from` to `to` may have changed: those within `reach` of
+    // it. A long line is noted piece by piece along its length, so a thin diagonal does not
+    // damage its whole bounding box.
+    void AddLineDamage(Point from, Point to, int64_t reach, bool palettePixels);
+    // Whether anything changed since the last TakeDamage (palette changes included).
+    bool HasDamage();
+    // The changed areas since the last TakeDamage, inside the framebuffer, not overlapping
+    // one another, covering at least every changed pixel; clears them. A few areas are kept
+    // exactly (nearby ones merged); beyond that, or for long lines, damage is kept in tiles of
+    // 32 x 32 pixels, and the areas are runs of damaged tiles.
+    std::vector<Rect> TakeDamage();
+
   private:
+    // Adds the palette pixels' box to the damage when the realised palette's colours
+    // changed since the last look.
+    void NotePaletteChange();
+    void AddDamageRect(Rect rect);
+    // From here until the damage is taken, it is kept in tiles (the exact areas so far
+    // included).
+    void EnterTileMode();
+    void MarkTiles(const Rect& rect);
+    std::vector<Rect> TakeTileDamage();
+
     int width_;
     int height_;
     std::vector<uint32_t> pixels_;
     GdiHandle realisedPalette_;
     uint64_t realisedSerial_;  // identity of the object realisedPalette_ named when realised
+    // The realised palette's identity and revision when damage was last looked at.
+    uint64_t shownPaletteSerial_ = 0;
+    uint64_t shownPaletteRevision_ = 0;
+    Rect paletteBox_;  // may hold palette-index pixels; empty: none
+    std::vector<Rect> damage_;
+    bool tileMode_ = false;
+    std::vector<uint8_t> tiles_;  // tile mode: one flag per tile, row by row
 };
 
 // Converts the framebuffer into 0xFFRRGGBB pixels (QImage::Format_RGB32 / ARGB32 layout) for
@@ -195,6 +236,10 @@ class SV_PLATFORM_API Framebuffer {
 // `destination` holds Height() rows of it.
 SV_PLATFORM_API void ConvertForDisplay(const Framebuffer& source, uint32_t* destination,
                                        int stride);
+// The same for the pixels inside `areas` only (each clipped to the framebuffer): `destination` is
+// laid out as for the whole framebuffer and only the areas' pixels are written.
+SV_PLATFORM_API void ConvertForDisplay(const Framebuffer& source, uint32_t* destination, int stride,
+                                       const std::vector<Rect>& areas);
 // The displayed 0xRRGGBB value of one framebuffer pixel (the same rule, for tests).
 SV_PLATFORM_API uint32_t DisplayedPixel(const Framebuffer& source, uint32_t pixel);
 

@@ -1,4 +1,6 @@
-// The drawing calls of a device context: record, resolve the selected objects, rasterise.
+// The drawing calls of a device context: record, resolve the selected objects, rasterise,
+// and note the bounding box of what was drawn as the framebuffer's damage.
+#include <algorithm>
 #include <vector>
 
 #include "platform/draw/GdiDeviceContext.h"
@@ -67,6 +69,28 @@ raster::Box BoxOf(int left, int top, int right, int bottom) {
     return {left, top, right, bottom};
 }
 
+// Any colour with a tag in its top byte may leave palette-index pixels behind.
+bool MayLeavePalettePixels(const ResolvedPaint& paint) {
+    return paint.visible && (paint.paint.colour >> 24) != 0;
+}
+
+// Damages the normalised box [left, right) x [top, bottom) on the context's framebuffer.
+void NoteBox(const DeviceContext& dc, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+             bool palettePixels) {
+    dc.surface->AddDamage(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1),
+                          palettePixels);
+}
+
+// The pixels of lines through `points` drawn with a pen of `width`: round ends and wide pens
+// reach up to half the width (plus a pixel of rounding) beyond the path.
+void NoteLines(const DeviceContext& dc, const Point* points, int count, int width,
+               bool palettePixels) {
+    const int64_t reach = width <= 1 ? 0 : int64_t{width} / 2 + 1;
+    for (int i = 1; i < count; ++i) {
+        dc.surface->AddLineDamage(points[i - 1], points[i], reach, palettePixels);
+    }
+}
+
 template <class Draw>
 bool DrawOutlinedShape(DcHandle handle, DrawCall::Kind kind, int left, int top, int right,
                        int bottom, Draw&& draw) {
@@ -77,6 +101,10 @@ bool DrawOutlinedShape(DcHandle handle, DrawCall::Kind kind, int left, int top, 
     const ResolvedPaint pen = SelectedPen(*dc);
     const ResolvedPaint brush = SelectedBrush(*dc);
     draw(SurfaceFor(*dc), pen.OrNull(), pen.width, brush.OrNull(), BoxOf(left, top, right, bottom));
+    if (pen.visible || brush.visible) {
+        NoteBox(*dc, left, top, right, bottom,
+                MayLeavePalettePixels(pen) || MayLeavePalettePixels(brush));
+    }
     return true;
 }
 
@@ -96,6 +124,7 @@ int DrawWithBrush(DcHandle handle, DrawCall::Kind kind, const Rect& rect, GdiHan
     const ResolvedPaint brush = Resolve(*dc, brushObject);
     if (brush.visible && rect.right > rect.left && rect.bottom > rect.top) {
         draw(SurfaceFor(*dc), brush.paint, BoxOf(rect.left, rect.top, rect.right, rect.bottom));
+        NoteBox(*dc, rect.left, rect.top, rect.right, rect.bottom, MayLeavePalettePixels(brush));
     }
     return 1;
 }
@@ -127,6 +156,8 @@ bool LineTo(DcHandle handle, int x, int y) {
     const ResolvedPaint pen = SelectedPen(*dc);
     if (pen.visible) {
         raster::DrawLine(SurfaceFor(*dc), pen.paint, from, to, pen.width);
+        const Point ends[] = {from, to};
+        NoteLines(*dc, ends, 2, pen.width, MayLeavePalettePixels(pen));
     }
     return true;
 }
@@ -143,6 +174,7 @@ bool Polyline(DcHandle handle, const Point* points, int count) {
     const ResolvedPaint pen = SelectedPen(*dc);
     if (pen.visible) {
         raster::DrawPolyline(SurfaceFor(*dc), pen.paint, points, count, pen.width);
+        NoteLines(*dc, points, count, pen.width, MayLeavePalettePixels(pen));
     }
     return true;
 }

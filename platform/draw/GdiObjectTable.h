@@ -28,6 +28,7 @@ struct GdiObject {
     Colour colour = 0;
     bool hollow = false;
     std::vector<PaletteEntry> entries;  // palettes only
+    uint64_t revision = 0;              // palettes: counts the animations that changed a colour
     FontDescription font;               // fonts only
 };
 

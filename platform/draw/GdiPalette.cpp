@@ -25,24 +25,39 @@ constexpr uint32_t DisplayRgb(const PaletteEntry& entry) {
            entry.blue;
 }
 
-const std::vector<PaletteEntry>& RealisedEntries(const Framebuffer& source) {
+const GdiObject& RealisedPaletteObject(const Framebuffer& source) {
     const GdiObject* palette = FindObject(source.RealisedPalette(), ObjectInfo::Kind::Palette);
     if (palette == nullptr) {
         palette = FindObject(StockHandle(DEFAULT_PALETTE));
     }
-    return palette->entries;
+    return *palette;
+}
+
+const std::vector<PaletteEntry>& RealisedEntries(const Framebuffer& source) {
+    return RealisedPaletteObject(source).entries;
 }
 
 // The displayed 0xFFRRGGBB value of every possible entry number (the low 16 bits of a
 // palette-index pixel): the realised palette's entries, then entry 0 for every number beyond
 // it (black when the palette is empty). A full table needs no bounds check per pixel.
-std::vector<uint32_t> DisplayTable(const Framebuffer& source) {
-    const std::vector<PaletteEntry>& entries = RealisedEntries(source);
+// The table is kept, and rebuilt only for another palette or changed colours: filling its
+// 256 KB for every present of a small change would cost more than the change.
+const std::vector<uint32_t>& DisplayTable(const Framebuffer& source) {
+    const GdiObject& palette = RealisedPaletteObject(source);
+    thread_local std::vector<uint32_t> table;
+    thread_local uint64_t tableSerial = 0;
+    thread_local uint64_t tableRevision = 0;
+    if (!table.empty() && tableSerial == palette.serial && tableRevision == palette.revision) {
+        return table;
+    }
+    const std::vector<PaletteEntry>& entries = palette.entries;
     const uint32_t fallback = entries.empty() ? kOpaque : kOpaque | DisplayRgb(entries[0]);
-    std::vector<uint32_t> table(size_t{1} << 16, fallback);
+    table.assign(size_t{1} << 16, fallback);
     for (size_t i = 0; i < entries.size(); ++i) {
         table[i] = kOpaque | DisplayRgb(entries[i]);
     }
+    tableSerial = palette.serial;
+    tableRevision = palette.revision;
     return table;
 }
 
@@ -123,6 +138,10 @@ bool AnimatePalette(GdiHandle palette, uint16_t start, uint16_t count,
         PaletteEntry& target = object->entries[start + i];
         // Only entries reserved for animation change; they stay reserved.
         if ((target.flags & PC_RESERVED) != 0) {
+            if (target.red != entries[i].red || target.green != entries[i].green ||
+                target.blue != entries[i].blue) {
+                ++object->revision;  // framebuffers showing it redraw their palette pixels
+            }
             target.red = entries[i].red;
             target.green = entries[i].green;
             target.blue = entries[i].blue;
@@ -149,10 +168,29 @@ uint16_t GetPaletteEntries(GdiHandle palette, uint16_t start, uint16_t count, Pa
 }
 
 void ConvertForDisplay(const Framebuffer& source, uint32_t* destination, int stride) {
-    const std::vector<uint32_t> table = gdi::DisplayTable(source);
+    const std::vector<uint32_t>& table = gdi::DisplayTable(source);
     for (int y = 0; y < source.Height(); ++y) {
         gdi::ConvertRow(source.Pixels() + static_cast<size_t>(y) * source.Width(),
                         destination + static_cast<size_t>(y) * stride, source.Width(), table);
+    }
+}
+
+void ConvertForDisplay(const Framebuffer& source, uint32_t* destination, int stride,
+                       const std::vector<Rect>& areas) {
+    if (areas.empty()) {
+        return;
+    }
+    const std::vector<uint32_t>& table = gdi::DisplayTable(source);
+    for (const Rect& area : areas) {
+        const int left = std::clamp(area.left, 0, source.Width());
+        const int right = std::clamp(area.right, 0, source.Width());
+        const int top = std::clamp(area.top, 0, source.Height());
+        const int bottom = std::clamp(area.bottom, 0, source.Height());
+        for (int y = top; left < right && y < bottom; ++y) {
+            gdi::ConvertRow(source.Pixels() + static_cast<size_t>(y) * source.Width() + left,
+                            destination + static_cast<size_t>(y) * stride + left, right - left,
+                            table);
+        }
     }
 }
 

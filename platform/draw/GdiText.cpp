@@ -1,4 +1,5 @@
 // Text: fonts, text colours and modes, and TextOut through the installed glyph source.
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -65,6 +66,25 @@ void DrawRun(const DeviceContext& dc, int x, int y, const GlyphRun& run, int cel
                                  maskComplete ? run.mask.data() : nullptr};
     raster::DrawGlyphs(surface, text, dc.backgroundMode == OPAQUE ? &background : nullptr, cell,
                        mask);
+    // The cell, and glyph pixels that overhang it.
+    const bool opaque = dc.backgroundMode == OPAQUE;
+    const bool palettePixels =
+        (dc.textColour >> 24) != 0 || (opaque && (dc.backgroundColour >> 24) != 0);
+    int64_t left = std::min(cell.left, cell.right);
+    int64_t top = std::min(cell.top, cell.bottom);
+    int64_t right = std::max(cell.left, cell.right);
+    int64_t bottom = std::max(cell.top, cell.bottom);
+    if (!opaque) {
+        left = right = top = bottom = 0;  // only the glyphs are drawn
+    }
+    if (mask.bits != nullptr) {
+        const bool noCell = right <= left || bottom <= top;
+        left = noCell ? mask.left : std::min(left, mask.left);
+        top = noCell ? mask.top : std::min(top, mask.top);
+        right = noCell ? mask.left + mask.width : std::max(right, mask.left + mask.width);
+        bottom = noCell ? mask.top + mask.height : std::max(bottom, mask.top + mask.height);
+    }
+    dc.surface->AddDamage(left, top, right, bottom, palettePixels);
 }
 
 }  // namespace

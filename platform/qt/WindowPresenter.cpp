@@ -54,6 +54,7 @@ WindowPresenter::~WindowPresenter() = default;
 
 void WindowPresenter::SetVisible(bool visible) {
     if (visible) {
+        presentPending_ = true;  // damage kept while hidden is presented now
         if (isMinimized()) {
             showNormal();
         } else {
@@ -104,7 +105,6 @@ void WindowPresenter::Activate() {
 }
 
 void WindowPresenter::FramebufferChanged() {
-    pixelsChanged_ = true;
     presentPending_ = true;
 }
 
@@ -118,8 +118,11 @@ std::optional<std::chrono::steady_clock::time_point> WindowPresenter::PresentIfD
     if (!presentPending_) {
         return std::nullopt;
     }
-    if (!isVisible()) {
-        presentPending_ = false;  // shown again later, it paints from the framebuffer anyway
+    Framebuffer* framebuffer = WindowFramebuffer(handle_);
+    if (!isVisible() || framebuffer == nullptr || !framebuffer->HasDamage()) {
+        // Hidden: shown again later, it paints the damage kept until then. Undamaged: a device
+        // context was open, but nothing was drawn.
+        presentPending_ = false;
         return std::nullopt;
     }
     const PacingTime at = now.time_since_epoch();
@@ -129,8 +132,31 @@ std::optional<std::chrono::steady_clock::time_point> WindowPresenter::PresentIfD
     }
     presentPending_ = false;
     refreshGate_.Presented(at);
-    update();
+    update(ConvertDamage(*framebuffer));
     return std::nullopt;
+}
+
+QRegion WindowPresenter::ConvertDamage(Framebuffer& framebuffer) {
+    if (image_.width() != framebuffer.Width() || image_.height() != framebuffer.Height()) {
+        image_ = QImage(framebuffer.Width(), framebuffer.Height(), QImage::Format_RGB32);
+        framebuffer.TakeDamage();
+        if (!image_.isNull()) {
+            ConvertForDisplay(framebuffer, reinterpret_cast<uint32_t*>(image_.bits()),
+                              static_cast<int>(image_.bytesPerLine() / 4));
+        }
+        return QRegion(rect());
+    }
+    const std::vector<Rect> damage = framebuffer.TakeDamage();
+    QRegion region;
+    if (image_.isNull()) {
+        return region;
+    }
+    ConvertForDisplay(framebuffer, reinterpret_cast<uint32_t*>(image_.bits()),
+                      static_cast<int>(image_.bytesPerLine() / 4), damage);
+    for (const Rect& area : damage) {
+        region += QRect(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    }
+    return region;
 }
 
 bool WindowPresenter::event(QEvent* event) {
@@ -144,19 +170,15 @@ bool WindowPresenter::event(QEvent* event) {
 
 void WindowPresenter::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const Framebuffer* framebuffer = WindowFramebuffer(handle_);
+    Framebuffer* framebuffer = WindowFramebuffer(handle_);
     if (framebuffer == nullptr) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
+    // Damage is taken at the presenter's pace (PresentIfDue), not here: a paint the window
+    // system asks for shows the image as last presented. Only a new size needs a new image.
     if (image_.width() != framebuffer->Width() || image_.height() != framebuffer->Height()) {
-        image_ = QImage(framebuffer->Width(), framebuffer->Height(), QImage::Format_RGB32);
-        pixelsChanged_ = true;
-    }
-    if (pixelsChanged_ && !image_.isNull()) {
-        ConvertForDisplay(*framebuffer, reinterpret_cast<uint32_t*>(image_.bits()),
-                          static_cast<int>(image_.bytesPerLine() / 4));
-        pixelsChanged_ = false;
+        ConvertDamage(*framebuffer);
     }
     const QRect area = event->rect();
     painter.drawImage(area.topLeft(), image_, area);

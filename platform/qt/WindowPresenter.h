@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <chrono>
 #include <optional>
@@ -32,8 +33,9 @@ class WindowPresenter final : public QWidget, public WidgetBackend {
     void FramebufferChanged() override;
     void Detach() override;
 
-    // Asks for a repaint when the pixels changed and the refresh gate lets it through; returns
-    // when a held-back presentation falls due.
+    // Asks for a repaint of the framebuffer's damaged areas when there are any and the refresh
+    // gate lets it through (nothing is presented when no pixel changed); returns when a
+    // held-back presentation falls due.
     std::optional<std::chrono::steady_clock::time_point> PresentIfDue(
         std::chrono::steady_clock::time_point now);
 
@@ -51,11 +53,13 @@ class WindowPresenter final : public QWidget, public WidgetBackend {
 
   private:
     void PostMouse(uint32_t message, QMouseEvent* event);
+    // Brings the image up to date with the framebuffer: converts its damaged areas (all of it
+    // when the size changed) and returns the area that must be shown again.
+    QRegion ConvertDamage(Framebuffer& framebuffer);
 
     WindowHandle handle_;
     QImage image_;
-    bool pixelsChanged_ = true;    // the image is older than the framebuffer
-    bool presentPending_ = false;  // a repaint is wanted but not yet asked for
+    bool presentPending_ = false;  // the pixels may have changed and are not yet shown
     RefreshGate refreshGate_;
 };
 

@@ -2,11 +2,14 @@
 // presentation, and keyboard, focus and mouse input turned into messages.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QScreen>
 
@@ -271,6 +274,50 @@ TEST_F(WindowGuiTest, PresentsAtMostOncePerRefresh) {
     EXPECT_GT(draws, 100);
     EXPECT_GE(counter.paints, 3);
     EXPECT_LE(counter.paints, static_cast<int>(refresh * 0.7) + 3);
+}
+
+TEST_F(WindowGuiTest, PresentsOnlyTheDamagedAreaAndNothingWhenNothingChanged) {
+    class PaintRegions : public QObject {
+      public:
+        std::vector<QRegion> regions;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                regions.push_back(static_cast<QPaintEvent*>(event)->region());
+            }
+            return false;
+        }
+    } paints;
+    // Runs the loop for `length`, calling `draw` with a device context on every pass.
+    const auto runFor = [this](std::chrono::milliseconds length,
+                               const std::function<void(sv::DcHandle)>& draw) {
+        const auto start = std::chrono::steady_clock::now();
+        sv::MainLoopOptions options;
+        options.idleRate = 0;
+        options.step = [&](bool) {
+            sv::DcHandle dc = sv::GetDC(window_);
+            draw(dc);
+            sv::ReleaseDC(window_, dc);
+            if (std::chrono::steady_clock::now() - start > length) {
+                sv::PostQuitMessage(0);
+            }
+            return false;
+        };
+        sv::RunMainLoop(options);
+    };
+    runFor(100ms, [](sv::DcHandle) {});  // whatever the showing left to paint
+    widget_->installEventFilter(&paints);
+    runFor(200ms, [](sv::DcHandle) {});
+    EXPECT_TRUE(paints.regions.empty()) << "a device context without drawing presents nothing";
+
+    runFor(200ms, [](sv::DcHandle dc) {
+        sv::FillRect(dc, sv::Rect{10, 12, 16, 15}, sv::GetStockObject(sv::WHITE_BRUSH));
+    });
+    widget_->removeEventFilter(&paints);
+    ASSERT_FALSE(paints.regions.empty());
+    for (const QRegion& region : paints.regions) {
+        EXPECT_EQ(region.boundingRect(), QRect(10, 12, 6, 3));
+    }
+    EXPECT_EQ(widget_->grab().toImage().pixel(12, 13) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 }  // namespace
