@@ -139,19 +139,22 @@ void WriteFrame(FrameWriter& writer, const Framebuffer& framebuffer) {
 class PrivateImageSettings {
   public:
     PrivateImageSettings() {
-        char pattern[] = "/tmp/sonovis-render-XXXXXX";
-        if (const char* base = std::getenv("TMPDIR"); base != nullptr && base[0] == '/') {
-            directory_ = std::string(base) + "/sonovis-render-XXXXXX";
-        } else {
-            directory_ = pattern;
-        }
+        const char* base = std::getenv("TMPDIR");
+        directory_ = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") +
+                     "/sonovis-render-XXXXXX";
         if (::mkdtemp(directory_.data()) == nullptr) {
             directory_.clear();
             return;
         }
         file_ = directory_ + "/image.ini";
-        std::error_code ignored;
-        std::filesystem::copy_file(InstallFilePath("image.ini"), file_, ignored);
+    }
+    // Starts the copy from the user's file (none yet: the plug-ins' defaults).
+    void CopyFrom(const std::string& source) {
+        if (!file_.empty()) {
+            std::error_code ignored;
+            std::filesystem::copy_file(source, file_,
+                                       std::filesystem::copy_options::overwrite_existing, ignored);
+        }
     }
     ~PrivateImageSettings() {
         if (!directory_.empty()) {
@@ -175,6 +178,7 @@ class PrivateImageSettings {
 AppState* StartShow(const RenderOptions& options, PrivateImageSettings& imageSettings,
                     std::ostream& err) {
     ReadInstallPath();
+    imageSettings.CopyFrom(InstallFilePath("image.ini"));
     SetScreenSizeForTesting(options.width, options.height);
     RegisterWindowClass(kProgramTitle, MainWindowProc);
     WindowHandle window = CreateAppWindow(kProgramTitle, kProgramTitle);

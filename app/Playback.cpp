@@ -37,39 +37,28 @@ uint32_t DefaultEventLimit() {
 // The limit the player was given (its own default until ApplyEventLimitSetting runs).
 uint32_t eventLimit = DefaultEventLimit();
 
-// What the user is told when `song` cannot be opened; empty for a result that is no failure.
-// A file refused for its size is named with its count, as "not a standard MIDI file" would
-// send the user looking for a fault it does not have.
-std::string OpenFailureText(int16_t result, const std::string& song) {
+// What the user is told when the current song cannot be opened: the failure's text, then what
+// the user needs to act on it (the song, or why the built-in synthesizer could not be opened);
+// empty for a result that is no failure. A file refused for its size is named with its count,
+// as "not a standard MIDI file" would send the user looking for a fault it does not have.
+std::string OpenFailureMessage(int16_t result, const AppState& state) {
+    const std::string& song = state.songs[state.currentSong];
     switch (result) {
-        case -1:
-            return "Cannot open selected MIDI port.";
+        case -1: {
+            const std::string problem = SynthesizerProblem();
+            return "Cannot open selected MIDI port." + (problem.empty() ? "" : "\n" + problem);
+        }
         case -2:
-            return "Cannot open selected MIDI file.";
+            return "Cannot open selected MIDI file.\n" + song;
         case -3:
             if (const uint32_t count = MP_LASTEVENTCOUNT(); count > eventLimit) {
                 return song + " has too many events to play (" + std::to_string(count) +
                        "; the limit is " + std::to_string(eventLimit) + ").";
             }
-            return "Selected file is not a standard MIDI file.";
+            return "Selected file is not a standard MIDI file.\n" + song;
         default:
             return "";
     }
-}
-
-// The failure's text, then what the user needs to act on it: the song that failed, or why
-// the built-in synthesizer could not be opened.
-std::string OpenFailureMessage(int16_t result, const AppState& state) {
-    const std::string& song = state.songs[state.currentSong];
-    std::string message = OpenFailureText(result, song);
-    if (message.empty() || message.rfind(song, 0) == 0) {
-        return message;  // nothing to say, or the text names the song already
-    }
-    if (result == -1) {
-        const std::string problem = SynthesizerProblem();
-        return problem.empty() ? message : message + "\n" + problem;
-    }
-    return message + "\n" + song;
 }
 
 void MixColours(AppState& state, uint32_t message) {

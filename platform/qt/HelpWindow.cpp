@@ -3,12 +3,10 @@
 #include "platform/qt/HelpWindow.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
 
-#include "platform/qt/Gui.h"
 #include "platform/qt/GuiWidgets.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/window/Dialogs.h"
@@ -51,14 +49,9 @@ void AttachToAnchor(HelpBrowser& window) {
     }
 }
 
+// The caller (the dialog layer) has checked that the file exists and records requests made
+// without a display itself.
 bool OpenAt(const std::string& path, uint32_t context) {
-    if (!QFileInfo::exists(ToQString(path))) {
-        return false;
-    }
-    if (!GuiRunning()) {
-        shownContext = context;  // recorded, so headless callers can be checked
-        return true;
-    }
     if (browser == nullptr) {
         browser = new HelpBrowser(anchor.data());
     }

@@ -7,6 +7,7 @@
 #include "HostFixture.h"
 #include "MidiBytes.h"
 #include "app/OfflineRender.h"
+#include "app/Program.h"
 #include "platform/files/Profile.h"
 
 namespace {
@@ -153,6 +154,20 @@ TEST_F(OfflineRenderTest, ASongsOwnSettingsApplyInMemoryOnly) {
     EXPECT_EQ(text(install_ / "image.ini"), imageBefore);
     EXPECT_EQ(text(install_ / "sonovis.ini"), settingsBefore);
     EXPECT_EQ(std::distance(fs::directory_iterator(install_), {}), filesBefore);
+}
+
+// The render starts from the user's own colours, also when the program has not read its
+// install path yet (as when it runs from the command line).
+TEST_F(OfflineRenderTest, TheUsersColoursApplyFromAFreshStart) {
+    MidiBytes song;
+    song.NoteOn(0, 0, 60, 100).NoteOff(960, 0, 60);
+    const std::string path = (root_ / "plain.mid").string();
+    song.Save(path);
+    sv::WriteProfileString((install_ / "image.ini").string(), "Colors", "channel1", "6");
+    sv::Program().installPath.clear();
+    ASSERT_EQ(Render({"--song", path, "--generator", "Musical Grid", "--seconds", "1"}, "plain"),
+              0);
+    EXPECT_EQ(Frame("plain", 15).pixel(252, 240) & 0xFFFFFF, qRgb(0, 255, 0) & 0xFFFFFF);
 }
 
 // Numbers the render cannot represent are refused, and a start past the song's end is
