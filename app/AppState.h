@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/Types.h"
@@ -75,6 +76,14 @@ struct AppState {
     int16_t replayIndex = 0;
     uint32_t lastKeystrokeTime = 0;
     uint16_t replayTimer = 0;
+
+    // The offline render: commands that write or delete the user's files act in memory only,
+    // and those that have no meaning without a screen (quit, minimise, window size and
+    // position) are ignored.
+    bool offline = false;
+    // The keystroke file to replay instead of the song's own (the render's --keys): unset =
+    // the song's own file, an empty path = replay nothing.
+    std::optional<std::string> keystrokeFile;
 
     // Called as StartCurrentSong begins, also for a song that then fails to open (the offline
     // render stops when the next song starts). Empty: nobody listens.

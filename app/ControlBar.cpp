@@ -3,6 +3,7 @@
 namespace sv {
 
 // The bar itself arrives with its own module; until then there is none, and these do nothing.
+void CreateControlBar(WindowHandle) {}
 void ShowControlBar() {}
 void HideControlBar() {}
 void RepaintControlBar() {}

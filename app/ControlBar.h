@@ -1,12 +1,18 @@
-// The control bar: a small window of labelled cells at the bottom of the screen that shows
-// the channels' track names and posts key commands on a click.
+// The control bar: a small grey window of 4 x 8 labelled cells at the bottom of the screen,
+// owned by the main window. The first two rows show the channels' track names and the
+// selection; the last two are buttons. A click posts to the main window exactly the
+// character or key-down message of the matching key command; holding the button repeats it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/Types.h"
+
 namespace sv {
 
+// Creates the bar's window, hidden, owned by `owner`. Called once the generators are found.
+void CreateControlBar(WindowHandle owner);
 void ShowControlBar();
 void HideControlBar();
 void RepaintControlBar();
