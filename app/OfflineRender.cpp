@@ -403,6 +403,11 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
         if (nextTimer >= 0 && nextTimer < now) {
             now = nextTimer;
         }
+        // Window timers (the keystroke replay, the control bar's repeat) run on the same
+        // virtual clock; rounded up, so that the timer is due at the instant reached.
+        if (const int64_t windowTimer = NextWindowTimerDueNanos(); windowTimer >= 0) {
+            now = std::min(now, (windowTimer + 999) / 1000);
+        }
         clock.AdvanceTo(now);
         const PumpResult pumped = PlayInstant(*state, pacing, now == nextIdle);
         if (pumped.closeRequested || !state->playing) {

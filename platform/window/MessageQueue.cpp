@@ -132,7 +132,7 @@ bool PeekMessage(Message* message) {
     if (detail::TakePosted(message)) {
         return true;
     }
-    if (detail::TakeDueTimer(std::chrono::steady_clock::now(), message)) {
+    if (detail::TakeDueTimer(detail::WindowTimerNow(), message)) {
         return true;
     }
     return detail::TakePendingPaint(message);

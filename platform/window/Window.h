@@ -120,5 +120,8 @@ SV_PLATFORM_API Framebuffer* WindowFramebuffer(WindowHandle window);
 // the desktop's, a timer does not pile up ticks: a late one fires once.
 SV_PLATFORM_API uint32_t SetTimer(WindowHandle window, uint32_t id, uint32_t elapseMs);
 SV_PLATFORM_API bool KillTimer(WindowHandle window, uint32_t id);
+// Window timers run on the timer service's clock (Timer.h): on the virtual clock they fall due
+// in virtual time. When the earliest one falls due, in nanoseconds on that clock; -1 = none.
+SV_PLATFORM_API int64_t NextWindowTimerDueNanos();
 
 }  // namespace sv

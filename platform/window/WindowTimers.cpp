@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/time/Timer.h"
 #include "platform/window/Window.h"
 
 namespace sv {
@@ -33,6 +34,10 @@ std::vector<WindowTimer>::iterator FindTimer(WindowHandle window, uint32_t id) {
 }
 
 }  // namespace
+
+SteadyTime WindowTimerNow() {
+    return SteadyTime(std::chrono::nanoseconds(TimerNowNanos()));
+}
 
 bool TakeDueTimer(SteadyTime now, Message* message) {
     auto& timers = Timers();
@@ -73,7 +78,7 @@ uint32_t SetTimer(WindowHandle window, uint32_t id, uint32_t elapseMs) {
     }
     // A period of 0 would make the timer due on every pass of the loop.
     const std::chrono::milliseconds period(std::max<uint32_t>(elapseMs, 1));
-    const detail::SteadyTime due = std::chrono::steady_clock::now() + period;
+    const detail::SteadyTime due = detail::WindowTimerNow() + period;
     auto existing = detail::FindTimer(window, id);
     if (existing != detail::Timers().end()) {
         existing->period = period;
@@ -82,6 +87,13 @@ uint32_t SetTimer(WindowHandle window, uint32_t id, uint32_t elapseMs) {
         detail::Timers().push_back(detail::WindowTimer{window, id, period, due});
     }
     return id;
+}
+
+int64_t NextWindowTimerDueNanos() {
+    const std::optional<detail::SteadyTime> due = detail::NextTimerDue();
+    return due ? std::chrono::duration_cast<std::chrono::nanoseconds>(due->time_since_epoch())
+                     .count()
+               : -1;
 }
 
 bool KillTimer(WindowHandle window, uint32_t id) {
