@@ -60,6 +60,10 @@ struct AppState {
     GeneratorProxy* proxy = nullptr;
     int16_t generatorCount = 0;
     int16_t playing = 0;
+    // The show runs on live input alone ("Live input only", --live): the player holds a
+    // device and no song, nothing ends, and the song commands (pause, start, rewind, moves,
+    // next and previous song, tempo) do nothing.
+    int16_t liveOnly = 0;
     uint16_t selectedChannels = kAllChannels;
     int16_t mixMode = 0;
     int16_t mixCounter = 0;

@@ -11,11 +11,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     std::vector<std::string> positional;
     bool optionsEnded = false;
-    for (const std::string& argument : arguments) {
+    for (size_t k = 0; k < arguments.size(); ++k) {
+        const std::string& argument = arguments[k];
         // Anything that starts with "-" is an option, so a mistyped one ("-x") is never taken
         // for a song and written into the settings; "--" lets a song's name start with "-".
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             positional.push_back(argument);
+        } else if (argument == "--live") {
+            result.live = true;
+        } else if (argument == "--midi-in") {
+            if (k + 1 == arguments.size() || arguments[k + 1].empty()) {
+                result.mode = CommandLine::Mode::Invalid;
+                result.error = "--midi-in needs a path (a MIDI device or a named pipe)";
+                return result;
+            }
+            result.midiInPath = arguments[++k];
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--help") {
@@ -34,12 +44,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return result;
         }
     }
+    if ((result.live || !result.midiInPath.empty()) && result.mode != CommandLine::Mode::Show) {
+        result.mode = CommandLine::Mode::Invalid;
+        result.error = "--live and --midi-in go with the show only";
+        return result;
+    }
     if (result.mode == CommandLine::Mode::Scan) {
         if (positional.empty()) {
             result.mode = CommandLine::Mode::Invalid;
             result.error = "--scan needs at least one file";
         }
         result.files = positional;
+        return result;
+    }
+    if (result.live && !positional.empty()) {
+        result.mode = CommandLine::Mode::Invalid;
+        result.error = "--live plays no song; leave out the file";
         return result;
     }
     if (result.json) {
@@ -67,7 +87,8 @@ std::string GeneratorListText(const std::vector<std::string>& names) {
 }
 
 std::string UsageText() {
-    return "Usage: sonovis [FILE]\n"
+    return "Usage: sonovis [--midi-in PATH] [FILE]\n"
+           "       sonovis --live [--midi-in PATH]\n"
            "       sonovis --list-devices\n"
            "       sonovis --scan [--json] FILE...\n"
            "       sonovis --render OUTDIR|OUT.y4m|- --song FILE [--format png|y4m]\n"
@@ -78,7 +99,14 @@ std::string UsageText() {
            "Plays Standard MIDI Files and fills the screen with pictures that answer every\n"
            "note. FILE becomes the song list of the configuration dialog.\n"
            "\n"
-           "  --list-devices   list the MIDI output devices (the dialog's positions)\n"
+           "  --live           run the show on live MIDI input alone, without a song and\n"
+           "                   without the configuration dialog (the stored choices)\n"
+           "  --midi-in PATH   also read MIDI input from PATH, a MIDI device\n"
+           "                   (/dev/snd/midiC*D*) or a named pipe; the ALSA sequencer\n"
+           "                   port \"SONOVIS Input\" always listens, and connects at start to\n"
+           "                   the port the setting \"midiin\" names (e.g. 20:0)\n"
+           "  --list-devices   list the MIDI output devices (the dialog's positions) and the\n"
+           "                   MIDI input ports\n"
            "  --scan           print each file's channels, track names and length\n"
            "  --json           with --scan: one JSON object per file\n"
            "  --render         play FILE in virtual time without a display and write frame k\n"

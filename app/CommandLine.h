@@ -1,6 +1,7 @@
 // The program's command line.
 //
 //   sonovis [FILE]                     start the show; FILE becomes the song list
+//   sonovis --live [--midi-in PATH]    the show on live MIDI input alone
 //   sonovis --list-devices             the MIDI output devices as the configuration lists them
 //   sonovis --scan [--json] FILE...    track names, channels and length of songs
 //   sonovis --render OUTDIR --song FILE [...]   the show in virtual time, as PNG frames
@@ -15,6 +16,8 @@ namespace sv {
 struct CommandLine {
     enum class Mode { Show, Help, Version, ListDevices, Scan, Render, Invalid } mode = Mode::Show;
     std::string songPath;                      // Show: the song given, or empty
+    bool live = false;                         // Show: live input only, no song
+    std::string midiInPath;                    // Show: a MIDI byte stream to read, or empty
     bool json = false;                         // Scan
     std::vector<std::string> files;            // Scan
     std::vector<std::string> renderArguments;  // Render: everything after --render

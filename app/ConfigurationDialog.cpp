@@ -10,11 +10,13 @@
 #include "app/ConfigDialogState.h"
 #include "app/DeviceList.h"
 #include "app/KeySummaryDialog.h"
+#include "app/LiveInput.h"
 #include "app/Program.h"
 #include "app/SettingsTable.h"
 #include "app/SongList.h"
 #include "imagelib/ImageExports.h"
 #include "platform/files/DynamicLibrary.h"
+#include "platform/midi/MidiIn.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Window.h"
@@ -113,6 +115,26 @@ void FillDeviceList(ConfigDialogState& dialogState) {
     dialogState.initialPort = port;
 }
 
+// Where the inputs listen (what other programs connect to, the stream read) and, marked with
+// "->" when the "midiin" setting connects to it, every port that can play into the show.
+void FillInputList(WindowHandle dialog) {
+    for (const std::string& input : LiveInputDescriptions()) {
+        ListAddString(dialog, kInputListId, "Listening: " + input);
+    }
+    const std::string connected = ReadTextSetting(Setting::MidiIn);
+    for (const MidiInPortInfo& port : ListMidiInPorts()) {
+        const bool named =
+            !connected.empty() && (port.address == connected || port.name.rfind(connected, 0) == 0);
+        ListAddString(dialog, kInputListId,
+                      (named ? "-> " : "   ") + port.address + "  " + port.name);
+    }
+    if (ListCount(dialog, kInputListId) == 0) {
+        ListAddString(dialog, kInputListId,
+                      "No MIDI input: no ALSA sequencer here; --midi-in PATH reads a device "
+                      "or a named pipe");
+    }
+}
+
 void CheckChannelBoxes(WindowHandle dialog) {
     const int low = ReadIntSetting(Setting::Channels1To8);
     const int high = ReadIntSetting(Setting::Channels9To16);
@@ -145,6 +167,7 @@ void OnInitDialog(ConfigDialogState& dialogState) {
     dialogState.mapperListed = false;
     FillGeneratorList(dialogState);
     FillDeviceList(dialogState);
+    FillInputList(dialog);
     CheckChannelBoxes(dialog);
     ReadSongs(dialogState);
     // The stored total spares reading every song each time the dialog opens.
@@ -156,6 +179,7 @@ void OnInitDialog(ConfigDialogState& dialogState) {
         SetDlgItemText(dialog, kTotalTimeId, dialogState.totalTime);
     }
     ListSetCurSel(dialog, kSongComboId, state.currentSong);
+    CheckDlgButton(dialog, kLiveOnlyBoxId, state.liveOnly != 0);
     ShowCurrentSong(dialogState);
     UpdateConfigureButton(dialogState);
 }
@@ -222,6 +246,11 @@ bool OnOk(ConfigDialogState& dialogState) {
     state.controlBarVisible = static_cast<int16_t>(controlBar);
     state.channelMask = static_cast<uint16_t>(low | high << 8);
     MP_CHANNELMASK(state.channelMask);
+    const int16_t liveOnly = IsDlgButtonChecked(dialog, kLiveOnlyBoxId) ? 1 : 0;
+    if (liveOnly != state.liveOnly) {
+        state.restartRequested = 1;  // from a song to the live show or back
+    }
+    state.liveOnly = liveOnly;
     written = WriteTextSetting(Setting::File, dialogState.fileList) && written;
     written = WriteTextSetting(Setting::TotalTime, dialogState.totalTime) && written;
     WinHelp(dialog, InstallFilePath(kHelpFileName), HELP_QUIT, 0);
@@ -261,6 +290,7 @@ intptr_t OnCommand(ConfigDialogState& dialogState, int id, uint32_t code) {
             }
             state.currentSong = static_cast<int16_t>(ListGetCurSel(dialog, kSongComboId));
             state.restartRequested = 1;
+            CheckDlgButton(dialog, kLiveOnlyBoxId, false);  // a song chosen is a song to play
             ShowCurrentSong(dialogState);
             return 1;
         case kSelectFilesId:
@@ -321,6 +351,26 @@ intptr_t MAINCFGDIALOG(WindowHandle dialog, uint32_t message, uintptr_t wParam, 
         default:
             return 0;
     }
+}
+
+void ApplyStoredConfiguration(AppState& state) {
+    int generator = ReadIntSetting(Setting::Generator);
+    if (generator < 0 || generator >= state.catalogueSize) {
+        generator = 0;
+    }
+    state.currentGenerator = static_cast<int16_t>(generator);
+    const std::vector<DeviceListEntry> devices = MidiDeviceList();
+    const int position = ReadIntSetting(Setting::Port);
+    const bool listed = position >= 0 && static_cast<size_t>(position) < devices.size();
+    // As OK takes a position beyond the list: the first entry.
+    const int32_t device = devices.empty() ? 0 : devices[listed ? position : 0].deviceNumber;
+    SetDrumMapping(device);
+    state.port = static_cast<int16_t>(device);
+    const int low = ReadIntSetting(Setting::Channels1To8) & 0xFF;
+    const int high = ReadIntSetting(Setting::Channels9To16) & 0xFF;
+    state.channelMask = static_cast<uint16_t>(low | high << 8);
+    MP_CHANNELMASK(state.channelMask);
+    state.controlBarVisible = static_cast<int16_t>(ReadIntSetting(Setting::ControlBar) != 0);
 }
 
 intptr_t RunConfigurationDialog(AppState& state) {

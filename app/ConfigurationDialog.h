@@ -26,6 +26,8 @@ inline constexpr int kKeyCommandsButtonId = 125;
 inline constexpr int kControlBarBoxId = 128;
 inline constexpr int kSongLengthId = 148;
 inline constexpr int kTotalTimeId = 149;
+inline constexpr int kInputListId = 150;    // the MIDI inputs: where they listen, what they reach
+inline constexpr int kLiveOnlyBoxId = 151;  // checked: the show runs on live input alone
 inline constexpr int kConfigureButtonId = 200;
 inline constexpr int kConfigHelpButtonId = 998;
 inline constexpr uint32_t kConfigHelpContext = 1005;
@@ -45,5 +47,10 @@ intptr_t MAINCFGDIALOG(WindowHandle dialog, uint32_t message, uintptr_t wParam, 
 // Runs the dialog over the main window: 1 after OK, 0 after Cancel, -1 when it cannot be
 // shown (no display). User-interface thread only; one at a time.
 intptr_t RunConfigurationDialog(AppState& state);
+
+// What OK would take over from a dialog left as it opens, without showing it (--live): the
+// generator, the device (with its drum mapping), the channel mask and the control bar from the
+// main settings file. Writes nothing.
+void ApplyStoredConfiguration(AppState& state);
 
 }  // namespace sv

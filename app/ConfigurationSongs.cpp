@@ -132,6 +132,7 @@ void SelectFiles(ConfigDialogState& dialogState) {
     FillSongList(dialogState, true);
     ListSetCurSel(dialog, kSongComboId, 0);
     state.currentSong = 0;
+    CheckDlgButton(dialog, kLiveOnlyBoxId, false);  // new songs are chosen to be played
     state.restartRequested = 1;
     ShowCurrentSong(dialogState);
 }

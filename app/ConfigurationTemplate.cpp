@@ -10,8 +10,9 @@ namespace sv {
 namespace {
 
 constexpr int kWidth = 370;
-constexpr int kHeight = 254;
-constexpr int kLeftX = 12;  // the left column's controls
+constexpr int kHeight = 300;
+constexpr int kButtonsY = 278;  // the row of buttons along the bottom
+constexpr int kLeftX = 12;      // the left column's controls
 constexpr int kLeftWidth = 146;
 constexpr int kRightX = 176;  // the right column's controls
 constexpr int kRightWidth = 182;
@@ -20,10 +21,10 @@ constexpr int kBoxSpacing = 22;  // from one channel box to the next; room for "
 struct Frame {
     int x, y, width, height;
 };
-// Devices, songs, the current song; generators, channels.
-constexpr std::array kFrames = {Frame{6, 6, 158, 60}, Frame{6, 70, 158, 48},
-                                Frame{6, 122, 158, 102}, Frame{170, 6, 194, 112},
-                                Frame{170, 122, 194, 102}};
+// Devices, songs, the current song; generators, channels; the MIDI inputs across the width.
+constexpr std::array kFrames = {Frame{6, 6, 158, 60},      Frame{6, 70, 158, 48},
+                                Frame{6, 122, 158, 102},   Frame{170, 6, 194, 112},
+                                Frame{170, 122, 194, 102}, Frame{6, 228, 358, 46}};
 
 // The shaded frames are decoration only: they carry no id the procedure could mistake for a
 // control's.
@@ -71,15 +72,19 @@ DialogTemplate BuildTemplate() {
     AddChannelBoxes(c);
     c.push_back(
         {kControlBarBoxId, ControlKind::CheckBox, "Use Control Bar", kRightX, 192, 90, 12, 0});
+    AddHeading(c, "MIDI Input (Play Into the Show):", kLeftX, 232, 250);
+    c.push_back({kInputListId, ControlKind::ListBox, "", kLeftX, 243, 250, 27, CS_VSCROLL});
+    c.push_back({kLiveOnlyBoxId, ControlKind::CheckBox, "Li&ve Input Only", 270, 250, 88, 12, 0});
     c.push_back({kSelectFilesId, ControlKind::PushButton, "Select &File(s)", 53, 101, 64, 13, 0});
     c.push_back({kConfigureButtonId, ControlKind::PushButton, "Confi&gure", 239, 101, 56, 13, 0});
-    c.push_back({kColoursButtonId, ControlKind::PushButton, "Select Co&lors", 6, 232, 62, 14, 0});
-    c.push_back({kAboutButtonId, ControlKind::PushButton, "&About", 72, 232, 44, 14, 0});
     c.push_back(
-        {kKeyCommandsButtonId, ControlKind::PushButton, "&Keyboard Commands", 120, 232, 84, 14, 0});
-    c.push_back({IDOK, ControlKind::PushButton, "&OK", 226, 232, 44, 14, CS_DEFAULT});
-    c.push_back({kConfigHelpButtonId, ControlKind::PushButton, "&Help", 274, 232, 44, 14, 0});
-    c.push_back({IDCANCEL, ControlKind::PushButton, "&Cancel", 322, 232, 42, 14, 0});
+        {kColoursButtonId, ControlKind::PushButton, "Select Co&lors", 6, kButtonsY, 62, 14, 0});
+    c.push_back({kAboutButtonId, ControlKind::PushButton, "&About", 72, kButtonsY, 44, 14, 0});
+    c.push_back({kKeyCommandsButtonId, ControlKind::PushButton, "&Keyboard Commands", 120,
+                 kButtonsY, 84, 14, 0});
+    c.push_back({IDOK, ControlKind::PushButton, "&OK", 226, kButtonsY, 44, 14, CS_DEFAULT});
+    c.push_back({kConfigHelpButtonId, ControlKind::PushButton, "&Help", 274, kButtonsY, 44, 14, 0});
+    c.push_back({IDCANCEL, ControlKind::PushButton, "&Cancel", 322, kButtonsY, 42, 14, 0});
     return t;
 }
 

@@ -1,5 +1,7 @@
 #include "app/DeviceList.h"
 
+#include "platform/midi/MidiIn.h"
+
 #include <utility>
 
 namespace sv {
@@ -77,6 +79,10 @@ void PrintDeviceList(std::ostream& out) {
             out << "device " << entry.deviceNumber;
         }
         out << ", " << TechnologyName(entry.technology) << ")\n";
+    }
+    // The sequencer ports that can play into the show, as the "midiin" setting names them.
+    for (const MidiInPortInfo& port : ListMidiInPorts()) {
+        out << "input " << port.address << "  " << port.name << "\n";
     }
 }
 

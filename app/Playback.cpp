@@ -9,6 +9,7 @@
 #include "app/ControlBar.h"
 #include "app/GeneratorProxy.h"
 #include "app/Keystrokes.h"
+#include "app/LiveInput.h"
 #include "app/MainWindow.h"
 #include "app/PerSongSettings.h"
 #include "app/Program.h"
@@ -89,9 +90,50 @@ void StartNextSong(AppState& state) {
     StartCurrentSong(state);
 }
 
+// The show of live input alone: a device and a generator, no song; nothing ends, so nothing
+// comes after it.
+void StartLiveShow(AppState& state) {
+    if (MP_OPENLIVE(state.hwnd, static_cast<uint16_t>(state.port)) == 0) {
+        state.playing = 1;
+        state.selectedChannels = kAllChannels;
+        ParkCursor();
+        return;
+    }
+    const std::string problem = SynthesizerProblem();
+    state.playing = 0;
+    DialogMessageBox(state.hwnd,
+                     "Cannot open selected MIDI port." + (problem.empty() ? "" : "\n" + problem),
+                     "Error", MB_OK);
+    PostMessage(state.hwnd, UM_CONFIGURE, 0, 0);
+}
+
+// The next message to draw: a live input's first (a player at the keyboard is waiting for
+// it), then the song's. Input messages that draw nothing (controllers, masked channels) are
+// played on the way.
+uint32_t NextPlayedMessage() {
+    while (const uint32_t input = TakeLiveInput()) {
+        if (const uint32_t drawn = MP_INPUTMSG(input)) {
+            return drawn;
+        }
+    }
+    return MP_GETMIDIMSG();
+}
+
 }  // namespace
 
 void OpenConfiguration(AppState& state) {
+    if (Program().liveRequested) {
+        // --live: the show starts at once with the stored choices.
+        Program().liveRequested = false;
+        ApplyStoredConfiguration(state);
+        state.liveOnly = 1;
+        if (state.controlBarVisible) {
+            ShowControlBar();
+            RepaintControlBar();
+        }
+        StartCurrentSong(state);
+        return;
+    }
     if (state.controlBarVisible) {
         HideControlBar();
     }
@@ -113,14 +155,14 @@ void OpenConfiguration(AppState& state) {
         return;
     }
     ParkCursor();
-    MP_START();
+    MP_START();  // does nothing in a live show
 }
 
 void StartCurrentSong(AppState& state) {
     if (state.songStarted) {
         state.songStarted();
     }
-    SetChannelLabels(state.songs[state.currentSong]);
+    SetChannelLabels(state.liveOnly ? std::string() : state.songs[state.currentSong]);
     SetHighlight(kAllChannels);
     if (state.controlBarVisible) {
         HideControlBar();
@@ -128,7 +170,9 @@ void StartCurrentSong(AppState& state) {
         RepaintControlBar();
     }
     KillReplayTimer(state);
-    LoadPerSongSettings(state);
+    if (!state.liveOnly) {
+        LoadPerSongSettings(state);
+    }
     DestroyGeneratorProxy(state.proxy);
     state.proxy = CreateGeneratorProxy(state);
     if (state.proxy == nullptr) {
@@ -137,6 +181,10 @@ void StartCurrentSong(AppState& state) {
         }
         state.playing = 0;
         PostMessage(state.hwnd, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (state.liveOnly) {
+        StartLiveShow(state);
         return;
     }
     const int16_t result = MP_OPEN(state.hwnd, static_cast<uint16_t>(state.port),
@@ -172,9 +220,13 @@ void ApplyEventLimitSetting() {
 
 bool IdleStep(AppState& state, bool idleDue) {
     if (!state.playing) {
+        // No device to play it on and no generator to draw it: what was played meanwhile is
+        // dropped, so that it does not sound late when a show starts.
+        while (TakeLiveInput() != 0) {
+        }
         return false;
     }
-    const uint32_t message = MP_GETMIDIMSG();
+    const uint32_t message = NextPlayedMessage();
     if (message == 0 && !idleDue) {
         return false;
     }
@@ -184,7 +236,7 @@ bool IdleStep(AppState& state, bool idleDue) {
     DcHandle dc = GetDC(state.hwnd);
     state.proxy->Dispatch(dc, message);
     ReleaseDC(state.hwnd, dc);
-    if ((message & 0xF0) == kEndOfSongKind) {
+    if ((message & 0xF0) == kEndOfSongKind && !state.liveOnly) {
         StartNextSong(state);
     }
     return message != 0;

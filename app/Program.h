@@ -24,6 +24,11 @@ struct ProgramValues {
     // The colours and generator parameters file the program and the plug-ins use; empty =
     // InstallFilePath("image.ini"). The offline render points it at a private copy.
     std::string imageSettingsFile;
+    // The show of live input alone was asked for on the command line (--live): it starts
+    // without the configuration dialog, once.
+    bool liveRequested = false;
+    // The raw MIDI byte stream to read as input (--midi-in PATH); empty = none.
+    std::string midiInPath;
     int16_t running = 0;  // 1 from window creation until closing starts
     AppState* appState = nullptr;
 };

@@ -34,6 +34,10 @@ enum class Setting {
     SoundFont,    // "soundfont": the built-in synthesizer's SoundFont, empty = default; read
     AudioDriver,  // "audiodriver": its audio driver, empty = PulseAudio, ALSA, none; read
     MaxEvents,    // "maxevents": the most events a song may have; only read
+    // "midiin": the ALSA sequencer port the MIDI input connects to at start ("20:0" or a
+    // client's name), empty = none (other programs may still connect to "SONOVIS Input");
+    // only read.
+    MidiIn,
 };
 
 enum class SettingType { Text, Integer };

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/CloseOnSignal.h"
+#include "app/LiveInput.h"
 #include "app/MainWindow.h"
 #include "app/Playback.h"
 #include "app/Program.h"
@@ -54,10 +55,12 @@ int RunProgram(int& argc, char** argv, const std::string& songPath) {
         AppState* state = Program().appState;
         return state != nullptr && IdleStep(*state, idleDue);
     };
-    // Played notes wake the loop at once, whatever the idle rate.
+    // Played notes wake the loop at once, whatever the idle rate; so do notes from the inputs.
     MP_SETWAKEUP(&WakeMainLoop);
+    OpenLiveInputs(Program().midiInPath, &WakeMainLoop);
     int exitCode = RunMainLoop(options);
     FinishClosing(window);
+    CloseLiveInputs();
     MP_SETWAKEUP(nullptr);
     StopGui();
     return exitCode;

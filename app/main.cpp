@@ -46,5 +46,7 @@ int main(int argc, char** argv) {
             }
             break;
     }
+    sv::Program().liveRequested = command.live;
+    sv::Program().midiInPath = command.midiInPath;
     return sv::RunProgram(argc, argv, command.songPath);
 }

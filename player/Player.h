@@ -116,6 +116,28 @@ SV_EXPORT uint32_t MP_GETMIDIMSG();
 // dropped for being full since the library was loaded; wraps at 2^32. Any thread.
 SV_EXPORT uint32_t MP_DROPPEDCOUNT();
 
+// ---- Live input -------------------------------------------------------------------------------
+
+// Opens MIDI output device `port` (0xFFFF: the mapper) without a song, for a show of live input
+// alone. Closes a song that was open first. Returns 0, or -1 when the device cannot be opened
+// (the player is then Closed). Volume (80), octave and program are reset as for a song, and
+// the volume is sent on every channel; mute, note mask and drum mapping carry over. While the
+// player is open this way MP_START, MP_MOVE and MP_REWIND do nothing (there is nothing to play
+// and nothing ends); MP_CLOSE or MP_OPEN ends it. Main thread.
+SV_EXPORT int16_t MP_OPENLIVE(uint16_t window, uint16_t port);
+
+// Plays one channel message from a live input (a keyboard), packed as MidiMessage values are,
+// through the open device with the channel's live controls applied as to a played event: a
+// muted channel sends nothing, a note takes the channel's transposition (an octave change
+// starts with the channel's next note-on; a note-off releases the key its note-on sounded),
+// and the drum mapping moves channel 9. A volume or program change from the input becomes
+// the channel's volume or program, so the volume and program keys carry on from it.
+// Returns the message to draw, packed as a played note is queued (transposed key, mapped
+// channel), for a note-on or note-off on a channel of the note mask; 0 for anything else.
+// Works with a song open or with MP_OPENLIVE; with no device open it only returns the
+// message. Main thread: the program takes input from its own queue and merges it there.
+SV_EXPORT uint32_t MP_INPUTMSG(uint32_t message);
+
 // ---- Waking the owner ------------------------------------------------------------------------
 
 // The function the player calls, on its timer thread, each time it has queued messages (once

@@ -18,6 +18,9 @@ uint16_t MP_CLOSE() {
 }
 
 void MP_START() {
+    if (Player().liveOnly) {
+        return;  // nothing to play, and a live show never ends
+    }
     sv::StartPlayback();
 }
 
@@ -26,10 +29,16 @@ void MP_STOP() {
 }
 
 void MP_REWIND() {
+    if (Player().liveOnly) {
+        return;
+    }
     sv::RewindPlayback();
 }
 
 void MP_MOVE(int16_t seconds) {
+    if (Player().liveOnly) {
+        return;
+    }
     sv::MoveBySeconds(seconds);
 }
 

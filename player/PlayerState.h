@@ -34,6 +34,7 @@ struct PlayerState {
     MidiOutHandle device = nullptr;
     uint16_t window = 0;
     bool deviceInitialised = false;  // never cleared in the library's life
+    bool liveOnly = false;           // opened by MP_OPENLIVE: a device and no song
     std::atomic<uint32_t> timer{0};  // the pending timer of the chain, 0 when none
     std::atomic<bool> started{false};
     EventList events;

@@ -168,11 +168,11 @@ uint32_t SaturatedCount(uint64_t count) {
     return count < UINT32_MAX ? static_cast<uint32_t>(count) : UINT32_MAX;
 }
 
-}  // namespace
-
-int16_t OpenSong(uint16_t window, uint16_t port, const char* file) {
+// The part of an open that a song and a live show share: closes what was open, resets the
+// per-song controls and opens the device. False when the device cannot be opened.
+bool OpenDevice(uint16_t window, uint16_t port) {
     PlayerState& player = Player();
-    if (!player.events.Empty()) {
+    if (!player.events.Empty() || player.liveOnly) {
         CloseSong();
     }
     player.lastEventCount = 0;
@@ -184,14 +184,39 @@ int16_t OpenSong(uint16_t window, uint16_t port, const char* file) {
         channel.pendingTranspose.store(0);
         channel.program.store(0);
     }
-
     if (midiOutOpen(&player.device, port, window) != MMSYSERR_NOERROR) {
         player.device = nullptr;
-        return -1;
+        return false;
     }
     player.window = window;
     if (!player.deviceInitialised) {
         InitialiseDevice();
+    }
+    return true;
+}
+
+}  // namespace
+
+int16_t OpenLive(uint16_t window, uint16_t port) {
+    if (!OpenDevice(window, port)) {
+        return -1;
+    }
+    PlayerState& player = Player();
+    // A song played before may have left other volumes on the device; the volume keys start
+    // from what is sent here.
+    for (uint8_t channel = 0; channel < 16; ++channel) {
+        midiOutShortMsg(player.device, PackMessage(0xB0, channel, kChannelVolume,
+                                                   static_cast<uint8_t>(kSongVolume)));
+    }
+    player.liveOnly = true;
+    timeBeginPeriod(1);
+    return 0;
+}
+
+int16_t OpenSong(uint16_t window, uint16_t port, const char* file) {
+    PlayerState& player = Player();
+    if (!OpenDevice(window, port)) {
+        return -1;
     }
 
     songFile = file != nullptr ? std::fopen(file, "rb") : nullptr;
@@ -224,6 +249,7 @@ int16_t OpenSong(uint16_t window, uint16_t port, const char* file) {
 uint16_t CloseSong() {
     PlayerState& player = Player();
     StopPlayback();
+    player.liveOnly = false;
     player.events.Clear();
     player.current.store(nullptr);
     timeEndPeriod(1);

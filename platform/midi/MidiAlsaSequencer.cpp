@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "platform/midi/AlsaSequencer.h"
 #include "platform/midi/MidiDevice.h"
 
 namespace sv {
@@ -12,30 +13,14 @@ namespace {
 
 constexpr char kSequencerDevice[] = "/dev/snd/seq";
 
+void DropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 // A port of another client that takes our output.
 struct AlsaPortInfo {
     int client = 0;
     int port = 0;
     MidiOutCaps caps;
 };
-
-void DropAlsaError(const char* file, int line, const char* function, int error, const char* fmt,
-                   ...) {}
-
-// A machine without a sequencer is normal: say nothing, offer no ports.
-snd_seq_t* OpenSequencer() {
-    static std::once_flag once;
-    std::call_once(once, [] { snd_lib_error_set_handler(DropAlsaError); });
-    if (access(kSequencerDevice, W_OK) != 0) {
-        return nullptr;
-    }
-    snd_seq_t* sequencer = nullptr;
-    if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) {
-        return nullptr;
-    }
-    snd_seq_set_client_name(sequencer, "SONOVIS");
-    return sequencer;
-}
 
 uint16_t TechnologyOf(unsigned int type) {
     if ((type & SND_SEQ_PORT_TYPE_SYNTHESIZER) != 0) {
@@ -59,7 +44,7 @@ class AlsaDevice final : public MidiDevice {
     ~AlsaDevice() override { Release(); }
 
     uint16_t Open() override {
-        sequencer_ = OpenSequencer();
+        sequencer_ = OpenAlsaSequencer(SND_SEQ_OPEN_OUTPUT, 0);
         if (sequencer_ == nullptr) {
             return MMSYSERR_ERROR;
         }
@@ -150,7 +135,7 @@ class AlsaDevice final : public MidiDevice {
 // In client and port order; empty (and silent) when there is no sequencer.
 std::vector<AlsaPortInfo> EnumerateAlsaOutputPorts() {
     std::vector<AlsaPortInfo> ports;
-    snd_seq_t* sequencer = OpenSequencer();
+    snd_seq_t* sequencer = OpenAlsaSequencer(SND_SEQ_OPEN_OUTPUT, 0);
     if (sequencer == nullptr) {
         return ports;
     }
@@ -186,6 +171,20 @@ std::vector<AlsaPortInfo> EnumerateAlsaOutputPorts() {
 }
 
 }  // namespace
+
+snd_seq_t* OpenAlsaSequencer(int streams, int mode) {
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(DropAlsaError); });
+    if (access(kSequencerDevice, W_OK) != 0) {
+        return nullptr;
+    }
+    snd_seq_t* sequencer = nullptr;
+    if (snd_seq_open(&sequencer, "default", streams, mode) < 0) {
+        return nullptr;
+    }
+    snd_seq_set_client_name(sequencer, "SONOVIS");
+    return sequencer;
+}
 
 std::vector<MidiOutDeviceEntry> EnumerateAlsaDevices() {
     std::vector<MidiOutDeviceEntry> devices;
