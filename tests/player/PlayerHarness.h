@@ -60,6 +60,8 @@ class PlayerLibrary {
         Bind(MP_SETMAXEVENTS, "MP_SETMAXEVENTS");
         Bind(MP_LASTEVENTCOUNT, "MP_LASTEVENTCOUNT");
         Bind(MP_EVENT, "MP_EVENT");
+        Bind(MP_OPENLIVE, "MP_OPENLIVE");
+        Bind(MP_INPUTMSG, "MP_INPUTMSG");
     }
     ~PlayerLibrary() {
         if (handle_ != nullptr) {
@@ -94,6 +96,8 @@ class PlayerLibrary {
     decltype(&::MP_SETMAXEVENTS) MP_SETMAXEVENTS = nullptr;
     decltype(&::MP_LASTEVENTCOUNT) MP_LASTEVENTCOUNT = nullptr;
     decltype(&::MP_EVENT) MP_EVENT = nullptr;
+    decltype(&::MP_OPENLIVE) MP_OPENLIVE = nullptr;
+    decltype(&::MP_INPUTMSG) MP_INPUTMSG = nullptr;
 
     // Every message waiting in the queue, oldest first.
     std::vector<uint32_t> DrainQueue() {
