@@ -21,10 +21,11 @@ constexpr int kBoxSpacing = 22;  // from one channel box to the next; room for "
 struct Frame {
     int x, y, width, height;
 };
-// Devices, songs, the current song; generators, channels; the MIDI inputs across the width.
-constexpr std::array kFrames = {Frame{6, 6, 158, 60},      Frame{6, 70, 158, 48},
-                                Frame{6, 122, 158, 102},   Frame{170, 6, 194, 112},
-                                Frame{170, 122, 194, 102}, Frame{6, 228, 358, 46}};
+// Devices, songs, the current song; generators, channels. The MIDI input row below them
+// goes without a frame.
+constexpr std::array kFrames = {Frame{6, 6, 158, 60}, Frame{6, 70, 158, 48},
+                                Frame{6, 122, 158, 102}, Frame{170, 6, 194, 112},
+                                Frame{170, 122, 194, 102}};
 
 // The shaded frames are decoration only: they carry no id the procedure could mistake for a
 // control's.

@@ -147,7 +147,8 @@ void OpenConfiguration(AppState& state) {
         ShowControlBar();
         RepaintControlBar();
     }
-    if (state.savePerSong == 1) {
+    // A live show has no song to keep settings for.
+    if (state.savePerSong == 1 && !state.liveOnly) {
         SavePerSongSettings(state);
     }
     if (!state.playing || state.restartRequested) {

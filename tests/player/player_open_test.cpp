@@ -351,8 +351,9 @@ TEST(PlayerLibraryBoundary, ReaderCopiesStayApartAndOnlyMpExportsLeave) {
             EXPECT_EQ(linkerMarkers.count(name), 1u) << name << " leaves the library";
         }
     }
-    // The 18 operations, MP_SETWAKEUP, the event limit's two and the queue's drop count.
-    EXPECT_EQ(mpExports, 22);
+    // The 18 operations, MP_SETWAKEUP, the event limit's two, the queue's drop count and the
+    // live input's two (MP_OPENLIVE, MP_INPUTMSG).
+    EXPECT_EQ(mpExports, 24);
 }
 
 }  // namespace
