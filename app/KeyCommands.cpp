@@ -12,6 +12,7 @@
 #include "app/Keystrokes.h"
 #include "app/MainWindow.h"
 #include "app/PerSongSettings.h"
+#include "app/Playback.h"
 #include "app/Random.h"
 #include "app/SettingsTable.h"
 #include "platform/window/Window.h"
@@ -148,15 +149,7 @@ void SwitchGenerator(AppState& state, int16_t position) {
     state.proxy = nullptr;
     state.currentGenerator = position;
     WriteIntSetting(Setting::Generator, position);
-    state.proxy = CreateGeneratorProxy(state);
-    if (state.proxy == nullptr) {
-        // As at a song start: without a generator there is no show.
-        if (state.playing) {
-            MP_CLOSE();
-        }
-        state.playing = 0;
-        PostMessage(state.hwnd, WM_CLOSE, 0, 0);
-    }
+    RebindGenerator(state);
 }
 
 int ScreenWidth() {
