@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end control bar on a virtual X display: with "controlbar" on, OK in the configuration
 # dialog starts the show with the grey bar centred at the bottom over the picture; holding the
-# mouse on a button darkens it until the release; a click on " q (quit)" ends the program.
+# mouse on a button darkens it until the release; a click on a channel selects it while the
+# keyboard stays with the show; a click on " q (quit)" ends the program.
 #
 #   control_bar_e2e.sh BIN_DIR      (run inside xvfb-run)
 set -euo pipefail
@@ -60,6 +61,26 @@ released=$(count_colour "$work/released.png" "rgb(0,0,0)")
 echo "black pixels in \" F4(fast)\": held $held, released $released"
 [ "$held" -gt 15 ] || fail "the pressed button is not drawn black"
 [ "$released" = 0 ] || fail "the button stays black after the release"
+
+# A click on channel 1 (" Clavinet") selects it alone: its label turns green, " = (all)" white.
+# The keyboard still reaches the show after the click: "=" selects all channels again.
+cell() {  # cell ROW COLUMN -> crops that cell of the bar from the screen into $work/cell.png
+    import -window root -crop 77x13+$((left + $2 * 77))+$((top + $1 * 13)) +repage "$work/cell.png"
+}
+green_in() {  # green_in ROW COLUMN -> green pixels in that cell
+    cell "$1" "$2"
+    count_colour "$work/cell.png" "rgb(0,255,0)"
+}
+xdotool mousemove $((left + 30)) $((top + 6)) click 1
+sleep 0.5
+echo "green pixels after the click: channel 1 $(green_in 0 0), all $(green_in 2 0)"
+[ "$(green_in 0 0)" -gt 15 ] || fail "a click on channel 1 did not show it selected"
+[ "$(green_in 2 0)" = 0 ] || fail "\" = (all)\" stays green after selecting channel 1"
+xdotool key equal
+sleep 0.5
+echo "green pixels after \"=\": channel 1 $(green_in 0 0), all $(green_in 2 0)"
+[ "$(green_in 2 0)" -gt 15 ] || fail "\"=\" typed after a click on the bar did not reach the show"
+[ "$(green_in 0 0)" = 0 ] || fail "channel 1 stays green after \"=\""
 
 # A click on " q (quit)" quits, as the key does.
 kill -0 "$pid" 2>/dev/null || fail "the program ended during the show"
