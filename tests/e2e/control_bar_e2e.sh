@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end control bar on a virtual X display: with "controlbar" on, OK in the configuration
 # dialog starts the show with the grey bar centred at the bottom over the picture; holding the
-# mouse on a button darkens it until the release; a click on a channel selects it while the
-# keyboard stays with the show; a click on " q (quit)" ends the program.
+# mouse on a button darkens it until the release; a click on a channel selects it, a Ctrl-click
+# adds one, and the keyboard stays with the show; a click on " q (quit)" ends the program.
 #
 #   control_bar_e2e.sh BIN_DIR      (run inside xvfb-run)
 set -euo pipefail
@@ -76,11 +76,18 @@ sleep 0.5
 echo "green pixels after the click: channel 1 $(green_in 0 0), all $(green_in 2 0)"
 [ "$(green_in 0 0)" -gt 15 ] || fail "a click on channel 1 did not show it selected"
 [ "$(green_in 2 0)" = 0 ] || fail "\" = (all)\" stays green after selecting channel 1"
+# Ctrl-click on channel 2 (" Slap Bass") adds it to the selection.
+xdotool mousemove $((left + 77 + 30)) $((top + 6)) keydown ctrl click 1 keyup ctrl
+sleep 0.5
+echo "green pixels after the Ctrl-click: channel 1 $(green_in 0 0), channel 2 $(green_in 0 1)"
+[ "$(green_in 0 1)" -gt 15 ] || fail "a Ctrl-click on channel 2 did not add it"
+[ "$(green_in 0 0)" -gt 15 ] || fail "a Ctrl-click on channel 2 dropped channel 1"
 xdotool key equal
 sleep 0.5
 echo "green pixels after \"=\": channel 1 $(green_in 0 0), all $(green_in 2 0)"
 [ "$(green_in 2 0)" -gt 15 ] || fail "\"=\" typed after a click on the bar did not reach the show"
 [ "$(green_in 0 0)" = 0 ] || fail "channel 1 stays green after \"=\""
+[ "$(green_in 0 1)" = 0 ] || fail "channel 2 stays green after \"=\""
 
 # A click on " q (quit)" quits, as the key does.
 kill -0 "$pid" 2>/dev/null || fail "the program ended during the show"
