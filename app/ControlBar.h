@@ -43,6 +43,8 @@ WindowHandle ControlBarWindow();
 // then every 100 ms). The bar's repeat timer ticks call it with (-1, -1): the last press again.
 void PressControlBarCell(int x, int y);
 // The button's release (WM_LBUTTONUP): stops the repeat and lightens the pressed cell again.
+// The window system grabs the mouse for the window a press went to, so the bar also sees a
+// release away from it and a held button never repeats on after it is let go.
 void ReleaseControlBarCell();
 // The colour a cell's text is drawn in (cell 0..31).
 Colour ControlBarCellColour(int cell);

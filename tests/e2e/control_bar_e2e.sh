@@ -61,6 +61,14 @@ released=$(count_colour "$work/released.png" "rgb(0,0,0)")
 echo "black pixels in \" F4(fast)\": held $held, released $released"
 [ "$held" -gt 15 ] || fail "the pressed button is not drawn black"
 [ "$released" = 0 ] || fail "the button stays black after the release"
+# Released away from the bar: the bar still sees the release (the press grabbed the mouse).
+xdotool mousemove $((left + 3 * 77 + 30)) $((top + 2 * 13 + 6)) mousedown 1
+sleep 0.3
+xdotool mousemove 300 300 mouseup 1
+sleep 0.5
+import -window root -crop 77x13+$((left + 3 * 77))+$((top + 2 * 13)) +repage "$work/released.png"
+[ "$(count_colour "$work/released.png" "rgb(0,0,0)")" = 0 ] ||
+    fail "a release away from the bar leaves the button pressed"
 
 # A click on channel 1 (" Clavinet") selects it alone: its label turns green, " = (all)" white.
 # The keyboard still reaches the show after the click: "=" selects all channels again.
