@@ -9,6 +9,7 @@
 #include "HostFixture.h"
 #include "MidiBytes.h"
 #include "app/GeneratorProxy.h"
+#include "app/Keystrokes.h"
 #include "app/Playback.h"
 #include "app/Random.h"
 #include "app/SettingsTable.h"
@@ -131,6 +132,52 @@ TEST_F(PlaybackTest, StartingASongBindsTheGeneratorThenPlays) {
     clock_->AdvanceTo(100'000);
     EXPECT_EQ(DrainPlayed(), 3);
     EXPECT_EQ(TakeLog(), "NoteOn(0,60,100);NoteOn(1,64,90);NoteOn(2,67,80);");
+}
+
+// A song with a keystroke file beside it replays it from the song's start through the main
+// window's timer 1; starting the song again drops the waiting timer and begins the replay
+// afresh. A song without one records instead.
+TEST_F(PlaybackTest, ASongsKeystrokesAreReplayedFromEachStartOfTheSong) {
+    UseSongs({Song("chord.mid", Chord()), Song("other.mid", Chord())});
+    const sv::KeystrokeRecord records[] = {{300, sv::WM_CHAR, 'e', 0}, {400, sv::WM_CHAR, 'r', 0}};
+    std::ofstream(root_ / "chord.mkp", std::ios::binary) << sv::EncodeKeystrokes(records, 2);
+    auto postedCharacters = [this] {
+        const std::vector<sv::Message> messages = DrainMessages();
+        Dispatch(messages);  // the timer's tick runs the replay step, which posts
+        std::string posted;
+        for (const sv::Message& m : DrainMessages()) {
+            if (m.id == sv::WM_CHAR && m.lParam == 0) {
+                posted += static_cast<char>(m.wParam);
+            }
+        }
+        return posted;
+    };
+
+    sv::StartCurrentSong(*state_);
+    EXPECT_TRUE(state_->replaying);
+    EXPECT_FALSE(state_->recording);
+    EXPECT_EQ(state_->replayTimer, sv::kReplayTimerId);
+    clock_->AdvanceTo(299'000);
+    EXPECT_EQ(postedCharacters(), "");
+    clock_->AdvanceTo(300'000);
+    EXPECT_EQ(postedCharacters(), "e");
+
+    clock_->AdvanceTo(500'000);
+    sv::StartCurrentSong(*state_);
+    EXPECT_EQ(state_->replayIndex, 0);
+    EXPECT_EQ(sv::NextWindowTimerDueNanos(), 800'000'000);
+    clock_->AdvanceTo(800'000);
+    EXPECT_EQ(postedCharacters(), "e");
+
+    // The next song starts while "r" waits: its timer goes with the old song.
+    clock_->AdvanceTo(900'000);
+    state_->currentSong = 1;
+    sv::StartCurrentSong(*state_);
+    EXPECT_TRUE(state_->recording);
+    EXPECT_FALSE(state_->replaying);
+    EXPECT_EQ(sv::NextWindowTimerDueNanos(), -1);
+    clock_->AdvanceTo(2'000'000);
+    EXPECT_EQ(postedCharacters(), "");
 }
 
 TEST_F(PlaybackTest, EachStepTakesOneMessageAndAnEmptyQueueIdlesOnlyWhenDue) {
