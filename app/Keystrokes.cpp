@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 
 #include "app/PerSongSettings.h"
@@ -48,16 +47,19 @@ KeystrokeRecord DecodeRecord(const char* bytes) {
     return record;
 }
 
-// The whole file, or nullopt when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+// The part of the file that can hold records (the header and 500 records; anything after
+// them is never read), or nullopt when it cannot be opened or read.
+std::optional<std::string> ReadKeystrokeBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
         return std::nullopt;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes(kKeystrokeHeader.size() + kKeystrokeRecordSize * kMaxKeystrokes, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) {
         return std::nullopt;
     }
+    bytes.resize(static_cast<size_t>(in.gcount()));
     return bytes;
 }
 
@@ -175,7 +177,7 @@ std::string EncodeKeystrokes(const KeystrokeRecord* records, int count) {
 }
 
 std::string KeystrokeFileProblem(const std::string& path) {
-    const std::optional<std::string> bytes = ReadWholeFile(path);
+    const std::optional<std::string> bytes = ReadKeystrokeBytes(path);
     if (!bytes) {
         return "cannot read the keystroke file " + path;
     }
@@ -202,7 +204,7 @@ void BeginKeystrokes(AppState& state) {
 
 void LoadKeystrokes(AppState& state) {
     state.keystrokeCount = 0;
-    const std::optional<std::string> bytes = ReadWholeFile(KeystrokeFilePath(state));
+    const std::optional<std::string> bytes = ReadKeystrokeBytes(KeystrokeFilePath(state));
     if (bytes) {
         state.keystrokeCount = DecodeKeystrokes(*bytes, state.keystrokes);
     }
