@@ -81,6 +81,9 @@ struct AppState {
     // and those that have no meaning without a screen (quit, minimise, window size and
     // position) are ignored.
     bool offline = false;
+    // The show plays live input without a song: commands that move or change the song do
+    // nothing.
+    bool liveOnly = false;
     // The keystroke file to replay instead of the song's own (the render's --keys): unset =
     // the song's own file, an empty path = replay nothing.
     std::optional<std::string> keystrokeFile;

@@ -129,14 +129,7 @@ void StartCurrentSong(AppState& state) {
     }
     KillReplayTimer(state);
     LoadPerSongSettings(state);
-    DestroyGeneratorProxy(state.proxy);
-    state.proxy = CreateGeneratorProxy(state);
-    if (state.proxy == nullptr) {
-        if (state.playing) {
-            MP_CLOSE();
-        }
-        state.playing = 0;
-        PostMessage(state.hwnd, WM_CLOSE, 0, 0);
+    if (!RebindGenerator(state)) {
         return;
     }
     const int16_t result = MP_OPEN(state.hwnd, static_cast<uint16_t>(state.port),
@@ -156,6 +149,20 @@ void StartCurrentSong(AppState& state) {
         DialogMessageBox(state.hwnd, message, "Error", MB_OK);
     }
     PostMessage(state.hwnd, UM_CONFIGURE, 0, 0);
+}
+
+bool RebindGenerator(AppState& state) {
+    DestroyGeneratorProxy(state.proxy);
+    state.proxy = CreateGeneratorProxy(state);
+    if (state.proxy != nullptr) {
+        return true;
+    }
+    if (state.playing) {
+        MP_CLOSE();
+    }
+    state.playing = 0;
+    PostMessage(state.hwnd, WM_CLOSE, 0, 0);
+    return false;
 }
 
 void ApplyEventLimitSetting() {

@@ -15,6 +15,10 @@ void OpenConfiguration(AppState& state);
 // configuration dialog back; a generator that cannot be bound closes the program.
 void StartCurrentSong(AppState& state);
 
+// Releases the bound generator and binds state.currentGenerator. Without a generator there is
+// no show: the player is closed and the program asked to close; false then.
+bool RebindGenerator(AppState& state);
+
 // One step of the show (the main loop calls it): takes one played message from the player
 // and hands it to the generator; an empty queue becomes the generator's animation step when
 // `idleDue`, else nothing happens. At the end of a song the next one starts. Returns true when

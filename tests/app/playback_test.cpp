@@ -6,8 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "HostFixture.h"
 #include "MidiBytes.h"
+#include "ShowFixture.h"
 #include "app/GeneratorProxy.h"
 #include "app/Keystrokes.h"
 #include "app/Playback.h"
@@ -23,93 +23,7 @@ namespace {
 using svtest::HostTest;
 using svtest::MidiBytes;
 
-class PlaybackTest : public HostTest {
-  protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        logPath_ = (root_ / "calls.log").string();
-        ::setenv("SV_FIXTURE_LOG", logPath_.c_str(), 1);
-        clock_ = &sv::VirtualClock::Install();
-        device_ = &sv::CapturingMidiDevice::Install();
-        sv::SetScreenSizeForTesting(320, 200);
-        InstallFixture("fixture_three", 1);
-        InstallFixture("fixture_two", 2);
-        static bool registered = sv::RegisterWindowClass("SONOVIS", sv::MainWindowProc);
-        ASSERT_TRUE(registered);
-        window_ = sv::CreateAppWindow("SONOVIS", "SONOVIS");
-        ASSERT_NE(window_, 0);
-        sv::ShowWindow(window_, sv::SW_SHOWNORMAL);
-        state_ = sv::Program().appState;
-        ASSERT_NE(state_, nullptr);
-        ASSERT_EQ(state_->generatorCount, 5);
-        Dispatch(DrainMessages());  // discovery's full-screen paint; UM_CONFIGURE is dropped
-        state_->port = 0;
-        state_->randomGenerator = 0;
-        MP_CHANNELMASK(0xFFFF);
-    }
-    void TearDown() override {
-        if (sv::Program().appState != nullptr) {
-            sv::SendMessage(window_, sv::WM_CLOSE, 0, 0);
-        }
-        DrainMessages();
-        sv::VirtualClock::UseRealClock();
-        ::unsetenv("SV_FIXTURE_LOG");
-        HostTest::TearDown();
-    }
-
-    // Delivers the messages as the main loop would, except that the configuration dialog is
-    // not run (its requests are counted instead).
-    void Dispatch(const std::vector<sv::Message>& messages) {
-        for (const sv::Message& m : messages) {
-            if (m.id == sv::UM_CONFIGURE) {
-                ++configureRequests_;
-            } else if (m.id != sv::WM_QUIT) {
-                sv::DispatchMessage(m);
-            }
-        }
-    }
-    std::string Song(const std::string& name, const MidiBytes& song) {
-        std::string path = (root_ / name).string();
-        song.Save(path);
-        return path;
-    }
-    void UseSongs(const std::vector<std::string>& paths) {
-        for (size_t i = 0; i < paths.size(); ++i) {
-            state_->songs[i] = paths[i];
-        }
-        state_->songCount = static_cast<int16_t>(paths.size());
-        state_->currentSong = 0;
-    }
-    std::string TakeLog() {
-        std::ifstream in(logPath_);
-        std::stringstream content;
-        content << in.rdbuf();
-        std::ofstream(logPath_, std::ios::trunc);
-        return content.str();
-    }
-    // Runs steps that find a played message until the queue is empty.
-    int DrainPlayed() {
-        int steps = 0;
-        while (sv::IdleStep(*state_, false)) {
-            ++steps;
-        }
-        return steps;
-    }
-    static size_t Count(const std::string& text, const std::string& word) {
-        size_t count = 0;
-        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-
-    std::string logPath_;
-    sv::VirtualClock* clock_ = nullptr;
-    sv::CapturingMidiDevice* device_ = nullptr;
-    sv::WindowHandle window_ = 0;
-    sv::AppState* state_ = nullptr;
-    int configureRequests_ = 0;
-};
+using PlaybackTest = svtest::ShowTest;
 
 // Three notes at once, then their ends half a second later (120 beats per minute).
 MidiBytes Chord() {
