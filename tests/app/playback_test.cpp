@@ -16,6 +16,7 @@
 #include "platform/files/Profile.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/time/Timer.h"
+#include "platform/window/Keyboard.h"
 #include "player/Player.h"
 
 namespace {
@@ -92,6 +93,55 @@ TEST_F(PlaybackTest, ASongsKeystrokesAreReplayedFromEachStartOfTheSong) {
     EXPECT_EQ(sv::NextWindowTimerDueNanos(), -1);
     clock_->AdvanceTo(2'000'000);
     EXPECT_EQ(postedCharacters(), "");
+}
+
+// A performance through the real handlers: three commands typed while the song records
+// (the second a channel clicked with Ctrl held), "S", and the next start of the song replays
+// them at the same moments after its start, the click still adding its channel although Ctrl
+// is up now.
+TEST_F(PlaybackTest, ARecordedPerformanceIsReplayedByTheCommandHandlers) {
+    UseSongs({Song("chord.mid", Chord())});
+    auto runUntil = [this](int64_t ms) {
+        Dispatch(DrainMessages());
+        for (int64_t due = sv::NextWindowTimerDueNanos(); due >= 0 && due <= ms * 1'000'000;
+             due = sv::NextWindowTimerDueNanos()) {
+            clock_->AdvanceTo(std::max(clock_->NowMicros(), (due + 999) / 1000));
+            Dispatch(DrainMessages());
+        }
+        clock_->AdvanceTo(ms * 1000);
+        Dispatch(DrainMessages());
+    };
+    sv::StartCurrentSong(*state_);
+    ASSERT_TRUE(state_->recording);
+    runUntil(200);
+    sv::PostMessage(window_, sv::WM_CHAR, '1', 1);
+    runUntil(500);
+    sv::SetKeyDown(sv::VK_CONTROL, true);
+    sv::PostMessage(window_, sv::WM_CHAR, '3', 1);
+    runUntil(501);
+    sv::SetKeyDown(sv::VK_CONTROL, false);
+    runUntil(900);
+    sv::PostMessage(window_, sv::WM_KEYDOWN, sv::VK_UP, 1);
+    sv::PostMessage(window_, sv::WM_CHAR, 'S', 1);
+    runUntil(1000);
+    EXPECT_EQ(state_->selectedChannels, 0x5);
+    EXPECT_FALSE(state_->recording);
+    EXPECT_EQ(std::filesystem::file_size(root_ / "chord.mkp"), 34u);
+
+    runUntil(2000);
+    sv::StartCurrentSong(*state_);
+    ASSERT_TRUE(state_->replaying);
+    EXPECT_EQ(state_->selectedChannels, sv::kAllChannels);
+    runUntil(2199);
+    EXPECT_EQ(state_->selectedChannels, sv::kAllChannels);
+    runUntil(2200);
+    EXPECT_EQ(state_->selectedChannels, 0x1);
+    runUntil(2499);
+    EXPECT_EQ(state_->selectedChannels, 0x1);
+    runUntil(2500);
+    EXPECT_EQ(state_->selectedChannels, 0x5);
+    runUntil(3000);
+    EXPECT_EQ(state_->replayIndex, 3);
 }
 
 TEST_F(PlaybackTest, EachStepTakesOneMessageAndAnEmptyQueueIdlesOnlyWhenDue) {

@@ -151,6 +151,13 @@ TEST_F(RenderKeysTest, TheSongsOwnRecordingIsReplayedUnlessAnotherOrNoneIsChosen
     EXPECT_EQ(Frames("other"), plain);  // "=" selects channels: nothing to see
     const std::vector<QImage> own = Frames("own");
     EXPECT_EQ(Frames("chosen"), own);
+    // "s" at 0.5 s stops the song and clears the screen: the line that the plain render shows
+    // until 1.1 s is gone from then on.
+    EXPECT_EQ(own[14], plain[14]);
+    EXPECT_FALSE(plain[14].isNull());
+    for (int k : {16, 20, 29}) {
+        EXPECT_NE(own[k], plain[k]) << "frame " << k;
+    }
 }
 
 }  // namespace
