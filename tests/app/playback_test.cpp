@@ -9,12 +9,14 @@
 #include "MidiBytes.h"
 #include "ShowFixture.h"
 #include "app/GeneratorProxy.h"
+#include "app/Keystrokes.h"
 #include "app/Playback.h"
 #include "app/Random.h"
 #include "app/SettingsTable.h"
 #include "platform/files/Profile.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/time/Timer.h"
+#include "platform/window/Keyboard.h"
 #include "player/Player.h"
 
 namespace {
@@ -45,6 +47,101 @@ TEST_F(PlaybackTest, StartingASongBindsTheGeneratorThenPlays) {
     clock_->AdvanceTo(100'000);
     EXPECT_EQ(DrainPlayed(), 3);
     EXPECT_EQ(TakeLog(), "NoteOn(0,60,100);NoteOn(1,64,90);NoteOn(2,67,80);");
+}
+
+// A song with a keystroke file beside it replays it from the song's start through the main
+// window's timer 1; starting the song again drops the waiting timer and begins the replay
+// afresh. A song without one records instead.
+TEST_F(PlaybackTest, ASongsKeystrokesAreReplayedFromEachStartOfTheSong) {
+    UseSongs({Song("chord.mid", Chord()), Song("other.mid", Chord())});
+    const sv::KeystrokeRecord records[] = {{300, sv::WM_CHAR, 'e', 0}, {400, sv::WM_CHAR, 'r', 0}};
+    std::ofstream(root_ / "chord.mkp", std::ios::binary) << sv::EncodeKeystrokes(records, 2);
+    auto postedCharacters = [this] {
+        const std::vector<sv::Message> messages = DrainMessages();
+        Dispatch(messages);  // the timer's tick runs the replay step, which posts
+        std::string posted;
+        for (const sv::Message& m : DrainMessages()) {
+            if (m.id == sv::WM_CHAR && m.lParam == 0) {
+                posted += static_cast<char>(m.wParam);
+            }
+        }
+        return posted;
+    };
+
+    sv::StartCurrentSong(*state_);
+    EXPECT_TRUE(state_->replaying);
+    EXPECT_FALSE(state_->recording);
+    EXPECT_EQ(state_->replayTimer, sv::kReplayTimerId);
+    clock_->AdvanceTo(299'000);
+    EXPECT_EQ(postedCharacters(), "");
+    clock_->AdvanceTo(300'000);
+    EXPECT_EQ(postedCharacters(), "e");
+
+    clock_->AdvanceTo(500'000);
+    sv::StartCurrentSong(*state_);
+    EXPECT_EQ(state_->replayIndex, 0);
+    EXPECT_EQ(sv::NextWindowTimerDueNanos(), 800'000'000);
+    clock_->AdvanceTo(800'000);
+    EXPECT_EQ(postedCharacters(), "e");
+
+    // The next song starts while "r" waits: its timer goes with the old song.
+    clock_->AdvanceTo(900'000);
+    state_->currentSong = 1;
+    sv::StartCurrentSong(*state_);
+    EXPECT_TRUE(state_->recording);
+    EXPECT_FALSE(state_->replaying);
+    EXPECT_EQ(sv::NextWindowTimerDueNanos(), -1);
+    clock_->AdvanceTo(2'000'000);
+    EXPECT_EQ(postedCharacters(), "");
+}
+
+// A performance through the real handlers: three commands typed while the song records
+// (the second a channel clicked with Ctrl held), "S", and the next start of the song replays
+// them at the same moments after its start, the click still adding its channel although Ctrl
+// is up now.
+TEST_F(PlaybackTest, ARecordedPerformanceIsReplayedByTheCommandHandlers) {
+    UseSongs({Song("chord.mid", Chord())});
+    auto runUntil = [this](int64_t ms) {
+        Dispatch(DrainMessages());
+        for (int64_t due = sv::NextWindowTimerDueNanos(); due >= 0 && due <= ms * 1'000'000;
+             due = sv::NextWindowTimerDueNanos()) {
+            clock_->AdvanceTo(std::max(clock_->NowMicros(), (due + 999) / 1000));
+            Dispatch(DrainMessages());
+        }
+        clock_->AdvanceTo(ms * 1000);
+        Dispatch(DrainMessages());
+    };
+    sv::StartCurrentSong(*state_);
+    ASSERT_TRUE(state_->recording);
+    runUntil(200);
+    sv::PostMessage(window_, sv::WM_CHAR, '1', 1);
+    runUntil(500);
+    sv::SetKeyDown(sv::VK_CONTROL, true);
+    sv::PostMessage(window_, sv::WM_CHAR, '3', 1);
+    runUntil(501);
+    sv::SetKeyDown(sv::VK_CONTROL, false);
+    runUntil(900);
+    sv::PostMessage(window_, sv::WM_KEYDOWN, sv::VK_UP, 1);
+    sv::PostMessage(window_, sv::WM_CHAR, 'S', 1);
+    runUntil(1000);
+    EXPECT_EQ(state_->selectedChannels, 0x5);
+    EXPECT_FALSE(state_->recording);
+    EXPECT_EQ(std::filesystem::file_size(root_ / "chord.mkp"), 34u);
+
+    runUntil(2000);
+    sv::StartCurrentSong(*state_);
+    ASSERT_TRUE(state_->replaying);
+    EXPECT_EQ(state_->selectedChannels, sv::kAllChannels);
+    runUntil(2199);
+    EXPECT_EQ(state_->selectedChannels, sv::kAllChannels);
+    runUntil(2200);
+    EXPECT_EQ(state_->selectedChannels, 0x1);
+    runUntil(2499);
+    EXPECT_EQ(state_->selectedChannels, 0x1);
+    runUntil(2500);
+    EXPECT_EQ(state_->selectedChannels, 0x5);
+    runUntil(3000);
+    EXPECT_EQ(state_->replayIndex, 3);
 }
 
 TEST_F(PlaybackTest, EachStepTakesOneMessageAndAnEmptyQueueIdlesOnlyWhenDue) {
