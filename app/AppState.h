@@ -60,10 +60,6 @@ struct AppState {
     GeneratorProxy* proxy = nullptr;
     int16_t generatorCount = 0;
     int16_t playing = 0;
-    // The show runs on live input alone ("Live input only", --live): the player holds a
-    // device and no song, nothing ends, and the song commands (pause, start, rewind, moves,
-    // next and previous song, tempo) do nothing.
-    int16_t liveOnly = 0;
     uint16_t selectedChannels = kAllChannels;
     int16_t mixMode = 0;
     int16_t mixCounter = 0;
@@ -85,6 +81,10 @@ struct AppState {
     // and those that have no meaning without a screen (quit, minimise, window size and
     // position) are ignored.
     bool offline = false;
+    // The show plays live input without a song ("Live Input Only", --live): the player holds
+    // a device and no song, nothing ends, and commands that move or change the song do
+    // nothing.
+    bool liveOnly = false;
     // The keystroke file to replay instead of the song's own (the render's --keys): unset =
     // the song's own file, an empty path = replay nothing.
     std::optional<std::string> keystrokeFile;

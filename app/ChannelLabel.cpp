@@ -1,6 +1,7 @@
 #include "app/ChannelLabel.h"
 #include "app/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -42,19 +43,23 @@ std::string TrackNameText(const std::string& rawName) {
 }
 
 std::string ChannelLabel(int channel, const std::string& rawName) {
-    const std::string name = TrackNameText(rawName);
     char number[16];
     std::snprintf(number, sizeof number, "%02d - ", channel);
-    std::string label = number;
-    const auto* s = reinterpret_cast<const unsigned char*>(name.data());
-    size_t characters = 0;
-    for (size_t i = 0; i < name.size() && characters < kNameCharacters; ++characters) {
-        const size_t n = Utf8SequenceLength(s + i, name.size() - i);
-        label.append(name, i, n);
+    return number + FitToCharacters(TrackNameText(rawName), kNameCharacters);
+}
+
+std::string FitToCharacters(const std::string& utf8, size_t characters) {
+    std::string fitted;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    size_t taken = 0;
+    for (size_t i = 0; i < utf8.size() && taken < characters; ++taken) {
+        // A stray byte counts as one character, so the loop always moves on.
+        const size_t n = std::max<size_t>(Utf8SequenceLength(s + i, utf8.size() - i), 1);
+        fitted.append(utf8, i, n);
         i += n;
     }
-    label.append(kNameCharacters - characters, ' ');
-    return label;
+    fitted.append(characters - taken, ' ');
+    return fitted;
 }
 
 }  // namespace sv

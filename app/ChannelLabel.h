@@ -1,6 +1,7 @@
 // The label a dialog shows for a MIDI channel and its track name.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace sv {
@@ -13,5 +14,8 @@ std::string TrackNameText(const std::string& rawName);
 // not bytes, so a name is never cut inside one), e.g. "01 - Acoustic Grand" for channel 1
 // named "Acoustic Grand Piano". `channel` is 1..16.
 std::string ChannelLabel(int channel, const std::string& rawName);
+
+// `utf8` cut or padded with blanks to exactly `characters` characters (never cut inside one).
+std::string FitToCharacters(const std::string& utf8, size_t characters);
 
 }  // namespace sv

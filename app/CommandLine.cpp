@@ -93,7 +93,7 @@ std::string UsageText() {
            "       sonovis --scan [--json] FILE...\n"
            "       sonovis --render OUTDIR|OUT.y4m|- --song FILE [--format png|y4m]\n"
            "               [--generator N|NAME] [--size WxH] [--fps N] [--start S]\n"
-           "               [--seconds S] [--seed N] [--idlerate N]\n"
+           "               [--seconds S] [--seed N] [--idlerate N] [--keys FILE|none]\n"
            "       sonovis --help | --version\n"
            "\n"
            "Plays Standard MIDI Files and fills the screen with pictures that answer every\n"
@@ -115,7 +115,10 @@ std::string UsageText() {
            "                   YUV4MPEG2 stream (4:2:0, C420jpeg) to pipe into a video\n"
            "                   encoder; --format png|y4m overrides the name's choice;\n"
            "                   defaults: 640x480, 30 fps, the whole song, the generator of\n"
-           "                   the settings, seed 1, the settings' idle rate\n";
+           "                   the settings, seed 1, the settings' idle rate\n"
+           "  --keys           with --render: replay the keystrokes recorded in FILE (a .mkp\n"
+           "                   file) at their moments instead of the song's own; none replays\n"
+           "                   nothing. A render writes and deletes no file of the user's\n";
 }
 
 }  // namespace sv

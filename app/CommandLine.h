@@ -5,6 +5,7 @@
 //   sonovis --list-devices             the MIDI output devices as the configuration lists them
 //   sonovis --scan [--json] FILE...    track names, channels and length of songs
 //   sonovis --render OUTDIR --song FILE [...]   the show in virtual time, as PNG frames
+//                                      (with --keys FILE, a recorded performance replayed)
 //   sonovis --help | --version
 #pragma once
 

@@ -179,7 +179,7 @@ void OnInitDialog(ConfigDialogState& dialogState) {
         SetDlgItemText(dialog, kTotalTimeId, dialogState.totalTime);
     }
     ListSetCurSel(dialog, kSongComboId, state.currentSong);
-    CheckDlgButton(dialog, kLiveOnlyBoxId, state.liveOnly != 0);
+    CheckDlgButton(dialog, kLiveOnlyBoxId, state.liveOnly);
     ShowCurrentSong(dialogState);
     UpdateConfigureButton(dialogState);
 }
@@ -246,7 +246,7 @@ bool OnOk(ConfigDialogState& dialogState) {
     state.controlBarVisible = static_cast<int16_t>(controlBar);
     state.channelMask = static_cast<uint16_t>(low | high << 8);
     MP_CHANNELMASK(state.channelMask);
-    const int16_t liveOnly = IsDlgButtonChecked(dialog, kLiveOnlyBoxId) ? 1 : 0;
+    const bool liveOnly = IsDlgButtonChecked(dialog, kLiveOnlyBoxId);
     if (liveOnly != state.liveOnly) {
         state.restartRequested = 1;  // from a song to the live show or back
     }

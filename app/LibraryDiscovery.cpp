@@ -1,5 +1,6 @@
 #include "app/LibraryDiscovery.h"
 
+#include "app/ControlBar.h"
 #include "app/InstallPathDialog.h"
 #include "app/Program.h"
 #include "platform/files/DynamicLibrary.h"
@@ -104,6 +105,9 @@ void DiscoverImageLibraries(AppState& state, WindowHandle window) {
     state.windowRight = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
     state.windowBottom = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
     MoveWindow(window, 0, 0, state.windowRight, state.windowBottom, true);
+    if (IsWindow(window)) {
+        CreateControlBar(window);
+    }
     PostMessage(window, UM_CONFIGURE, 0, 0);
 }
 

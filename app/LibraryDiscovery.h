@@ -12,8 +12,9 @@ std::string ImageLibraryFileName(int number);
 
 // Run once from WM_CREATE. Checks the install directory (asking for a new one while it is
 // missing), records the command-line song in it (RecordCommandLineSong), loads the plug-ins
-// found there, fills the catalogue, makes the window cover the screen and posts
-// UM_CONFIGURE; on any failure it shows the failure's message and posts WM_CLOSE instead.
+// found there, fills the catalogue, makes the window cover the screen, creates the control bar
+// (hidden, owned by the window) and posts UM_CONFIGURE; on any failure it shows the failure's
+// message and posts WM_CLOSE instead.
 void DiscoverImageLibraries(AppState& state, WindowHandle window);
 
 // Makes every loaded image plug-in seed its random numbers with `seed` at each generator Init

@@ -135,7 +135,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             }
             return 0;
         case WM_TIMER:
-            if (state != nullptr) {
+            if (state != nullptr && wParam == kReplayTimerId) {
                 ReplayStep(*state);
             }
             return 0;

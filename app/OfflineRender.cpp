@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "app/FrameWriter.h"
+#include "app/Keystrokes.h"
 #include "app/LibraryDiscovery.h"
 #include "app/MainWindow.h"
 #include "app/Playback.h"
@@ -227,6 +228,10 @@ AppState* StartShow(const RenderOptions& options, PrivateImageSettings& imageSet
         state->chosenGenerator = *chosen;
     }
     state->currentGenerator = generator < state->generatorCount ? generator : 0;
+    // Replayed commands change the show in memory only: no settings or keystroke file of the
+    // user's is written or deleted.
+    state->offline = true;
+    state->keystrokeFile = options.keys;
     state->songs[0] = options.song;
     state->songCount = 1;
     state->currentSong = 0;
@@ -295,6 +300,8 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
             options.song = value;
         } else if (name == "--generator") {
             options.generator = value;
+        } else if (name == "--keys") {
+            options.keys = value == "none" ? "" : value;
         } else if (name == "--format") {
             options.format = ParseFrameFormat(value);
             if (!options.format) {
@@ -335,6 +342,13 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
 
 int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostream& err) {
     const auto began = std::chrono::steady_clock::now();
+    // Checked before anything is written: a keystroke file asked for by name must be there.
+    if (options.keys && !options.keys->empty()) {
+        if (const std::string problem = KeystrokeFileProblem(*options.keys); !problem.empty()) {
+            err << "sonovis: --keys: " << problem << "\n";
+            return 1;
+        }
+    }
     FrameOutput output;
     output.format = options.format.value_or(FormatForOutput(options.output));
     output.path = options.output;

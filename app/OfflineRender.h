@@ -32,6 +32,9 @@ struct RenderOptions {
     std::optional<double> seconds;  // length of the render; default: to the song's end
     uint32_t seed = 1;              // the program's and the plug-ins' random numbers
     std::optional<int> idleRate;    // animation steps per second; default: "idlerate"
+    // --keys: the keystroke file to replay, "" for none (--keys none); default: the song's own,
+    // as the live show does.
+    std::optional<std::string> keys;
 };
 
 // Parses the arguments after "--render"; on failure returns nullopt and sets `error`.

@@ -93,6 +93,9 @@ void StartNextSong(AppState& state) {
 // The show of live input alone: a device and a generator, no song; nothing ends, so nothing
 // comes after it.
 void StartLiveShow(AppState& state) {
+    // Nothing is recorded or replayed: keystroke files belong to songs.
+    state.recording = 0;
+    state.replaying = 0;
     if (MP_OPENLIVE(state.hwnd, static_cast<uint16_t>(state.port)) == 0) {
         state.playing = 1;
         state.selectedChannels = kAllChannels;
@@ -126,7 +129,7 @@ void OpenConfiguration(AppState& state) {
         // --live: the show starts at once with the stored choices.
         Program().liveRequested = false;
         ApplyStoredConfiguration(state);
-        state.liveOnly = 1;
+        state.liveOnly = true;
         if (state.controlBarVisible) {
             ShowControlBar();
             RepaintControlBar();
@@ -174,14 +177,7 @@ void StartCurrentSong(AppState& state) {
     if (!state.liveOnly) {
         LoadPerSongSettings(state);
     }
-    DestroyGeneratorProxy(state.proxy);
-    state.proxy = CreateGeneratorProxy(state);
-    if (state.proxy == nullptr) {
-        if (state.playing) {
-            MP_CLOSE();
-        }
-        state.playing = 0;
-        PostMessage(state.hwnd, WM_CLOSE, 0, 0);
+    if (!RebindGenerator(state)) {
         return;
     }
     if (state.liveOnly) {
@@ -205,6 +201,20 @@ void StartCurrentSong(AppState& state) {
         DialogMessageBox(state.hwnd, message, "Error", MB_OK);
     }
     PostMessage(state.hwnd, UM_CONFIGURE, 0, 0);
+}
+
+bool RebindGenerator(AppState& state) {
+    DestroyGeneratorProxy(state.proxy);
+    state.proxy = CreateGeneratorProxy(state);
+    if (state.proxy != nullptr) {
+        return true;
+    }
+    if (state.playing) {
+        MP_CLOSE();
+    }
+    state.playing = 0;
+    PostMessage(state.hwnd, WM_CLOSE, 0, 0);
+    return false;
 }
 
 void ApplyEventLimitSetting() {

@@ -18,6 +18,10 @@ void OpenConfiguration(AppState& state);
 // program.
 void StartCurrentSong(AppState& state);
 
+// Releases the bound generator and binds state.currentGenerator. Without a generator there is
+// no show: the player is closed and the program asked to close; false then.
+bool RebindGenerator(AppState& state);
+
 // One step of the show (the main loop calls it): takes one played message, from the live
 // inputs first (played through MP_INPUTMSG, which sounds it), then from the player, and hands
 // it to the generator; an empty queue becomes the generator's animation step when

@@ -76,7 +76,7 @@ void DeliverStartMessages() {
 // latencies in milliseconds.
 std::vector<double> Run(sv::AppState& state, int writer, int16_t generator, int notes) {
     state.currentGenerator = generator;
-    state.liveOnly = 1;
+    state.liveOnly = true;
     sv::StartCurrentSong(state);
     MP_CHANNELMASK(0xFFFF);
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "HostFixture.h"
+#include "app/ControlBar.h"
 #include "platform/qt/Gui.h"
 
 namespace {
@@ -90,6 +91,19 @@ TEST_F(DiscoveryTest, OnlyTheSecondLibraryFillsThePositionsFromZero) {
     EXPECT_NE(state_.libraries[1], 0);
     EXPECT_EQ(state_.generatorLibrary[0], 1);
     EXPECT_STREQ(state_.generatorNames[2], "");
+}
+
+TEST_F(DiscoveryTest, DiscoveryEndsWithTheHiddenControlBarOwnedByTheWindow) {
+    InstallFixture("fixture_two", 1);
+    sv::DiscoverImageLibraries(state_, window_);
+    const sv::WindowHandle bar = sv::FindWindowByTitle("SONOVIS Control Window");
+    ASSERT_NE(bar, 0) << "discovery should create the control bar";
+    EXPECT_EQ(sv::ControlBarWindow(), bar);
+    EXPECT_FALSE(sv::IsWindowVisible(bar));
+    // Centred on the 800 x 600 screen, one pixel above its bottom edge.
+    EXPECT_EQ(sv::GetWindowRect(bar), (sv::Rect{80, 548, 720, 599}));
+    sv::DestroyWindow(window_);
+    EXPECT_FALSE(sv::IsWindow(bar)) << "the bar goes with its owner";
 }
 
 TEST_F(DiscoveryTest, NoLibraryAtAll) {

@@ -113,7 +113,7 @@ class LiveShowTest : public HostTest {
         return notes;
     }
     void StartLiveShow() {
-        state_->liveOnly = 1;
+        state_->liveOnly = true;
         sv::StartCurrentSong(*state_);
         ASSERT_EQ(state_->playing, 1);
         TakeLog();
@@ -191,7 +191,7 @@ TEST_F(LiveShowTest, LiveOnTheCommandLineStartsWithoutTheDialogAndTheStoredChoic
     sv::Program().liveRequested = true;
     sv::OpenConfiguration(*state_);
     EXPECT_FALSE(sv::Program().liveRequested) << "once";
-    EXPECT_EQ(state_->liveOnly, 1);
+    EXPECT_TRUE(state_->liveOnly);
     EXPECT_EQ(state_->playing, 1);
     EXPECT_EQ(state_->currentGenerator, 2);
     EXPECT_EQ(state_->channelMask, 0x000F);
@@ -249,7 +249,7 @@ TEST_F(LiveConfigDialogTest, LiveInputOnlyIsChosenOnOkAndAChosenSongLeavesIt) {
         EXPECT_FALSE(sv::IsDlgButtonChecked(dialog, sv::kLiveOnlyBoxId));
         sv::ClickDlgItem(dialog, sv::kLiveOnlyBoxId);
     });
-    EXPECT_EQ(state_.liveOnly, 1);
+    EXPECT_TRUE(state_.liveOnly);
     EXPECT_EQ(state_.restartRequested, 1);
     // No sequencer and no stream open here: the list says how to get input.
     ASSERT_EQ(inputs.size(), 1u);
@@ -261,7 +261,7 @@ TEST_F(LiveConfigDialogTest, LiveInputOnlyIsChosenOnOkAndAChosenSongLeavesIt) {
         sv::SelectDlgItem(dialog, sv::kSongComboId, 1);
     });
     EXPECT_TRUE(checkedAtOpening);
-    EXPECT_EQ(state_.liveOnly, 0);
+    EXPECT_FALSE(state_.liveOnly);
     EXPECT_EQ(state_.currentSong, 1);
     EXPECT_EQ(state_.restartRequested, 1);
 }

@@ -6,15 +6,17 @@
 #include <sstream>
 #include <vector>
 
-#include "HostFixture.h"
 #include "MidiBytes.h"
+#include "ShowFixture.h"
 #include "app/GeneratorProxy.h"
+#include "app/Keystrokes.h"
 #include "app/Playback.h"
 #include "app/Random.h"
 #include "app/SettingsTable.h"
 #include "platform/files/Profile.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/time/Timer.h"
+#include "platform/window/Keyboard.h"
 #include "player/Player.h"
 
 namespace {
@@ -22,93 +24,7 @@ namespace {
 using svtest::HostTest;
 using svtest::MidiBytes;
 
-class PlaybackTest : public HostTest {
-  protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        logPath_ = (root_ / "calls.log").string();
-        ::setenv("SV_FIXTURE_LOG", logPath_.c_str(), 1);
-        clock_ = &sv::VirtualClock::Install();
-        device_ = &sv::CapturingMidiDevice::Install();
-        sv::SetScreenSizeForTesting(320, 200);
-        InstallFixture("fixture_three", 1);
-        InstallFixture("fixture_two", 2);
-        static bool registered = sv::RegisterWindowClass("SONOVIS", sv::MainWindowProc);
-        ASSERT_TRUE(registered);
-        window_ = sv::CreateAppWindow("SONOVIS", "SONOVIS");
-        ASSERT_NE(window_, 0);
-        sv::ShowWindow(window_, sv::SW_SHOWNORMAL);
-        state_ = sv::Program().appState;
-        ASSERT_NE(state_, nullptr);
-        ASSERT_EQ(state_->generatorCount, 5);
-        Dispatch(DrainMessages());  // discovery's full-screen paint; UM_CONFIGURE is dropped
-        state_->port = 0;
-        state_->randomGenerator = 0;
-        MP_CHANNELMASK(0xFFFF);
-    }
-    void TearDown() override {
-        if (sv::Program().appState != nullptr) {
-            sv::SendMessage(window_, sv::WM_CLOSE, 0, 0);
-        }
-        DrainMessages();
-        sv::VirtualClock::UseRealClock();
-        ::unsetenv("SV_FIXTURE_LOG");
-        HostTest::TearDown();
-    }
-
-    // Delivers the messages as the main loop would, except that the configuration dialog is
-    // not run (its requests are counted instead).
-    void Dispatch(const std::vector<sv::Message>& messages) {
-        for (const sv::Message& m : messages) {
-            if (m.id == sv::UM_CONFIGURE) {
-                ++configureRequests_;
-            } else if (m.id != sv::WM_QUIT) {
-                sv::DispatchMessage(m);
-            }
-        }
-    }
-    std::string Song(const std::string& name, const MidiBytes& song) {
-        std::string path = (root_ / name).string();
-        song.Save(path);
-        return path;
-    }
-    void UseSongs(const std::vector<std::string>& paths) {
-        for (size_t i = 0; i < paths.size(); ++i) {
-            state_->songs[i] = paths[i];
-        }
-        state_->songCount = static_cast<int16_t>(paths.size());
-        state_->currentSong = 0;
-    }
-    std::string TakeLog() {
-        std::ifstream in(logPath_);
-        std::stringstream content;
-        content << in.rdbuf();
-        std::ofstream(logPath_, std::ios::trunc);
-        return content.str();
-    }
-    // Runs steps that find a played message until the queue is empty.
-    int DrainPlayed() {
-        int steps = 0;
-        while (sv::IdleStep(*state_, false)) {
-            ++steps;
-        }
-        return steps;
-    }
-    static size_t Count(const std::string& text, const std::string& word) {
-        size_t count = 0;
-        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-
-    std::string logPath_;
-    sv::VirtualClock* clock_ = nullptr;
-    sv::CapturingMidiDevice* device_ = nullptr;
-    sv::WindowHandle window_ = 0;
-    sv::AppState* state_ = nullptr;
-    int configureRequests_ = 0;
-};
+using PlaybackTest = svtest::ShowTest;
 
 // Three notes at once, then their ends half a second later (120 beats per minute).
 MidiBytes Chord() {
@@ -131,6 +47,101 @@ TEST_F(PlaybackTest, StartingASongBindsTheGeneratorThenPlays) {
     clock_->AdvanceTo(100'000);
     EXPECT_EQ(DrainPlayed(), 3);
     EXPECT_EQ(TakeLog(), "NoteOn(0,60,100);NoteOn(1,64,90);NoteOn(2,67,80);");
+}
+
+// A song with a keystroke file beside it replays it from the song's start through the main
+// window's timer 1; starting the song again drops the waiting timer and begins the replay
+// afresh. A song without one records instead.
+TEST_F(PlaybackTest, ASongsKeystrokesAreReplayedFromEachStartOfTheSong) {
+    UseSongs({Song("chord.mid", Chord()), Song("other.mid", Chord())});
+    const sv::KeystrokeRecord records[] = {{300, sv::WM_CHAR, 'e', 0}, {400, sv::WM_CHAR, 'r', 0}};
+    std::ofstream(root_ / "chord.mkp", std::ios::binary) << sv::EncodeKeystrokes(records, 2);
+    auto postedCharacters = [this] {
+        const std::vector<sv::Message> messages = DrainMessages();
+        Dispatch(messages);  // the timer's tick runs the replay step, which posts
+        std::string posted;
+        for (const sv::Message& m : DrainMessages()) {
+            if (m.id == sv::WM_CHAR && m.lParam == 0) {
+                posted += static_cast<char>(m.wParam);
+            }
+        }
+        return posted;
+    };
+
+    sv::StartCurrentSong(*state_);
+    EXPECT_TRUE(state_->replaying);
+    EXPECT_FALSE(state_->recording);
+    EXPECT_EQ(state_->replayTimer, sv::kReplayTimerId);
+    clock_->AdvanceTo(299'000);
+    EXPECT_EQ(postedCharacters(), "");
+    clock_->AdvanceTo(300'000);
+    EXPECT_EQ(postedCharacters(), "e");
+
+    clock_->AdvanceTo(500'000);
+    sv::StartCurrentSong(*state_);
+    EXPECT_EQ(state_->replayIndex, 0);
+    EXPECT_EQ(sv::NextWindowTimerDueNanos(), 800'000'000);
+    clock_->AdvanceTo(800'000);
+    EXPECT_EQ(postedCharacters(), "e");
+
+    // The next song starts while "r" waits: its timer goes with the old song.
+    clock_->AdvanceTo(900'000);
+    state_->currentSong = 1;
+    sv::StartCurrentSong(*state_);
+    EXPECT_TRUE(state_->recording);
+    EXPECT_FALSE(state_->replaying);
+    EXPECT_EQ(sv::NextWindowTimerDueNanos(), -1);
+    clock_->AdvanceTo(2'000'000);
+    EXPECT_EQ(postedCharacters(), "");
+}
+
+// A performance through the real handlers: three commands typed while the song records
+// (the second a channel clicked with Ctrl held), "S", and the next start of the song replays
+// them at the same moments after its start, the click still adding its channel although Ctrl
+// is up now.
+TEST_F(PlaybackTest, ARecordedPerformanceIsReplayedByTheCommandHandlers) {
+    UseSongs({Song("chord.mid", Chord())});
+    auto runUntil = [this](int64_t ms) {
+        Dispatch(DrainMessages());
+        for (int64_t due = sv::NextWindowTimerDueNanos(); due >= 0 && due <= ms * 1'000'000;
+             due = sv::NextWindowTimerDueNanos()) {
+            clock_->AdvanceTo(std::max(clock_->NowMicros(), (due + 999) / 1000));
+            Dispatch(DrainMessages());
+        }
+        clock_->AdvanceTo(ms * 1000);
+        Dispatch(DrainMessages());
+    };
+    sv::StartCurrentSong(*state_);
+    ASSERT_TRUE(state_->recording);
+    runUntil(200);
+    sv::PostMessage(window_, sv::WM_CHAR, '1', 1);
+    runUntil(500);
+    sv::SetKeyDown(sv::VK_CONTROL, true);
+    sv::PostMessage(window_, sv::WM_CHAR, '3', 1);
+    runUntil(501);
+    sv::SetKeyDown(sv::VK_CONTROL, false);
+    runUntil(900);
+    sv::PostMessage(window_, sv::WM_KEYDOWN, sv::VK_UP, 1);
+    sv::PostMessage(window_, sv::WM_CHAR, 'S', 1);
+    runUntil(1000);
+    EXPECT_EQ(state_->selectedChannels, 0x5);
+    EXPECT_FALSE(state_->recording);
+    EXPECT_EQ(std::filesystem::file_size(root_ / "chord.mkp"), 34u);
+
+    runUntil(2000);
+    sv::StartCurrentSong(*state_);
+    ASSERT_TRUE(state_->replaying);
+    EXPECT_EQ(state_->selectedChannels, sv::kAllChannels);
+    runUntil(2199);
+    EXPECT_EQ(state_->selectedChannels, sv::kAllChannels);
+    runUntil(2200);
+    EXPECT_EQ(state_->selectedChannels, 0x1);
+    runUntil(2499);
+    EXPECT_EQ(state_->selectedChannels, 0x1);
+    runUntil(2500);
+    EXPECT_EQ(state_->selectedChannels, 0x5);
+    runUntil(3000);
+    EXPECT_EQ(state_->replayIndex, 3);
 }
 
 TEST_F(PlaybackTest, EachStepTakesOneMessageAndAnEmptyQueueIdlesOnlyWhenDue) {

@@ -37,8 +37,15 @@ wait_for_window() {  # wait_for_window TITLE-REGEX -> prints the window id
     return 1
 }
 
-lit_pixels() {  # the number of non-black pixels on the screen
+lit_pixels() {  # the number of non-black pixels on the screen, the control bar's place aside
     import -window root "$work/screen.png"
-    convert "$work/screen.png" -fill white +opaque black -fill black -opaque black \
-        -format '%[fx:round(mean*w*h)]' info:
+    # The grey bar (640 x 51, centred one pixel above the bottom edge) would count as a picture.
+    local size width height
+    size=$(identify -format '%w %h' "$work/screen.png")
+    width=${size% *}
+    height=${size#* }
+    local left=$(( (width - 640) / 2 )) top=$(( height - 52 ))
+    convert "$work/screen.png" -fill black \
+        -draw "rectangle $left,$top $((left + 639)),$((top + 50))" \
+        -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:
 }
