@@ -145,7 +145,9 @@ TEST_F(LiveShowTest, NotesFromAPipeAreDrawnAndSoundWithTheChannelsControls) {
 }
 
 TEST_F(LiveShowTest, ALiveShowNeverEnds) {
+    state_->recording = 1;  // as a song before it left it
     StartLiveShow();
+    EXPECT_EQ(state_->recording, 0) << "keystroke files belong to songs";
     MP_START();  // what the song commands would do
     MP_MOVE(30);
     clock_->AdvanceTo(clock_->NowMicros() + 60'000'000);
