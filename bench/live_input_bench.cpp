@@ -4,10 +4,14 @@
 //
 //   live_input_bench [notes per generator]      (default 400; about a second per generator)
 //
-// A writer thread writes one 3-byte note message at a time, 2 to 3 ms apart (note-on, then
-// its note-off, keys 36..95, channel 1), and stamps the moment before each write; the main
+// Half a second after the show starts, a writer thread writes one 3-byte note message at a
+// time, 2 to 3 ms apart (note-on, then its note-off, keys 36..95, channel 1), and stamps the
+// moment before each write; the main
 // loop stamps the moment each IdleStep that drew a note returns. The k-th drawn note is the
-// k-th written one. Per generator and over all: p50, p99 and max. Goal: p99 <= 3 ms.
+// k-th written one. Per generator and over all: p50, p95, p99, max and the notes over 3 ms;
+// over all also for the notes whose way no machine stall overlapped (StallProbe below: a
+// thread that wakes every millisecond notices when the machine ran none of the process).
+// Goal: p99 <= 3 ms.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,9 +53,12 @@ double Percentile(const std::vector<double>& sorted, double p) {
 
 void PrintFigures(const char* what, std::vector<double> ms, size_t written) {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-24s %5zu/%5zu notes  p50 %6.3f ms  p99 %6.3f ms  max %7.3f ms\n", what,
-                ms.size(), written, Percentile(ms, 0.5), Percentile(ms, 0.99),
-                ms.empty() ? 0.0 : ms.back());
+    const auto late = std::count_if(ms.begin(), ms.end(), [](double m) { return m > 3.0; });
+    std::printf(
+        "%-24s %5zu/%5zu notes  p50 %6.3f  p95 %6.3f  p99 %7.3f  max %7.3f ms  "
+        "over 3 ms: %zu\n",
+        what, ms.size(), written, Percentile(ms, 0.5), Percentile(ms, 0.95), Percentile(ms, 0.99),
+        ms.empty() ? 0.0 : ms.back(), size_t(late));
     std::fflush(stdout);
 }
 
@@ -72,9 +80,50 @@ void DeliverStartMessages() {
     }
 }
 
+// A thread of the process that only sleeps 1 ms at a time: whenever it wakes more than 5 ms
+// late, the machine ran none of it (the VM's pauses, other processes on the 2 cores). A note
+// whose way overlaps such a stall waited for the machine rather than for the show.
+class StallProbe {
+  public:
+    StallProbe()
+        : thread_([this] {
+              Clock::time_point last = Clock::now();
+              while (running_) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  const Clock::time_point now = Clock::now();
+                  if (now - last > std::chrono::milliseconds(5)) {
+                      std::lock_guard lock(mutex_);
+                      stalls_.emplace_back(last, now);
+                  }
+                  last = now;
+              }
+          }) {}
+    ~StallProbe() {
+        running_ = false;
+        thread_.join();
+    }
+    bool Overlaps(Clock::time_point from, Clock::time_point to) {
+        std::lock_guard lock(mutex_);
+        return std::any_of(stalls_.begin(), stalls_.end(), [&](const auto& stall) {
+            return stall.first < to && from < stall.second;
+        });
+    }
+
+  private:
+    std::atomic<bool> running_{true};
+    std::mutex mutex_;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> stalls_;
+    std::thread thread_;
+};
+
+struct Latencies {
+    std::vector<double> all;        // ms
+    std::vector<double> unstalled;  // ms, the notes whose way no machine stall overlapped
+};
+
 // Plays `notes` messages into the pipe while the show runs generator `generator`; returns the
 // latencies in milliseconds.
-std::vector<double> Run(sv::AppState& state, int writer, int16_t generator, int notes) {
+Latencies Run(sv::AppState& state, int writer, int16_t generator, int notes, StallProbe& probe) {
     state.currentGenerator = generator;
     state.liveOnly = true;
     sv::StartCurrentSong(state);
@@ -85,6 +134,9 @@ std::vector<double> Run(sv::AppState& state, int writer, int16_t generator, int 
     drawnAt.reserve(size_t(notes));
     std::atomic<bool> writing{true};
     std::thread keyboard([&] {
+        // The show's start (binding the generator, clearing and presenting the whole screen)
+        // is over before anyone plays.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         for (int k = 0; k < notes; ++k) {
             const auto key = uint8_t(36 + (k / 2) % 60);
             const uint8_t bytes[3] = {uint8_t(k % 2 == 0 ? 0x90 : 0x80), key,
@@ -123,11 +175,16 @@ std::vector<double> Run(sv::AppState& state, int writer, int16_t generator, int 
     MP_CLOSE();
     state.playing = 0;
 
-    std::vector<double> ms;
+    Latencies latencies;
     for (size_t k = 0; k < std::min(drawnAt.size(), writtenAt.size()); ++k) {
-        ms.push_back(std::chrono::duration<double, std::milli>(drawnAt[k] - writtenAt[k]).count());
+        const double ms =
+            std::chrono::duration<double, std::milli>(drawnAt[k] - writtenAt[k]).count();
+        latencies.all.push_back(ms);
+        if (!probe.Overlaps(writtenAt[k], drawnAt[k])) {
+            latencies.unstalled.push_back(ms);
+        }
     }
-    return ms;
+    return latencies;
 }
 
 }  // namespace
@@ -169,17 +226,23 @@ int main(int argc, char** argv) {
     }
 
     std::printf("byte written into the pipe -> note drawn, %d notes with each generator\n", notes);
-    std::vector<double> all;
+    Latencies all;
     size_t written = 0;
+    StallProbe probe;
     for (int16_t g = 0; g < state->generatorCount; ++g) {
-        const std::vector<double> ms = Run(*state, writer, g, notes);
-        PrintFigures(state->generatorNames[g], ms, size_t(notes));
-        all.insert(all.end(), ms.begin(), ms.end());
+        const Latencies latencies = Run(*state, writer, g, notes, probe);
+        PrintFigures(state->generatorNames[g], latencies.all, size_t(notes));
+        all.all.insert(all.all.end(), latencies.all.begin(), latencies.all.end());
+        all.unstalled.insert(all.unstalled.end(), latencies.unstalled.begin(),
+                             latencies.unstalled.end());
         written += size_t(notes);
     }
-    PrintFigures("all generators", all, written);
-    std::sort(all.begin(), all.end());
-    std::printf("p99 %.3f ms (goal <= 3 ms)\n", Percentile(all, 0.99));
+    PrintFigures("all generators", all.all, written);
+    PrintFigures("  outside machine stalls", all.unstalled, written);
+    std::sort(all.all.begin(), all.all.end());
+    std::sort(all.unstalled.begin(), all.unstalled.end());
+    std::printf("p99 %.3f ms, outside machine stalls %.3f ms (goal <= 3 ms)\n",
+                Percentile(all.all, 0.99), Percentile(all.unstalled, 0.99));
     close(writer);
     sv::CloseLiveInputs();
     sv::SendMessage(window, sv::WM_CLOSE, 0, 0);
