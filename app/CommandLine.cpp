@@ -70,9 +70,10 @@ std::string UsageText() {
     return "Usage: sonovis [FILE]\n"
            "       sonovis --list-devices\n"
            "       sonovis --scan [--json] FILE...\n"
-           "       sonovis --render OUTDIR|OUT.y4m|- --song FILE [--format png|y4m]\n"
+           "       sonovis --render OUTDIR|OUT.mp4|OUT.mkv|OUT.webm|OUT.y4m|- --song FILE\n"
+           "               [--format png|y4m|mp4|mkv|webm] [--audio OUT.wav]\n"
            "               [--generator N|NAME] [--size WxH] [--fps N] [--start S]\n"
-           "               [--seconds S] [--seed N] [--idlerate N]\n"
+           "               [--seconds S] [--seed N] [--idlerate N] [--crf N] [--preset NAME]\n"
            "       sonovis --help | --version\n"
            "\n"
            "Plays Standard MIDI Files and fills the screen with pictures that answer every\n"
@@ -85,9 +86,14 @@ std::string UsageText() {
            "                   (the picture at start + k/fps) as OUTDIR/frame_000000.png ...,\n"
            "                   or, for a name ending in .y4m or - (standard output), as a\n"
            "                   YUV4MPEG2 stream (4:2:0, C420jpeg) to pipe into a video\n"
-           "                   encoder; --format png|y4m overrides the name's choice;\n"
-           "                   defaults: 640x480, 30 fps, the whole song, the generator of\n"
-           "                   the settings, seed 1, the settings' idle rate\n";
+           "                   encoder; OUT.mp4 (H.264 + AAC), OUT.mkv (H.264 + FLAC) and\n"
+           "                   OUT.webm (VP9 + Opus) are videos with the show's sound, in\n"
+           "                   sync to the sample; --format overrides the name's choice;\n"
+           "                   --audio writes the sound alone as a WAV file; --crf (18) and\n"
+           "                   --preset (veryfast) tune H.264; Ctrl+C ends the file early;\n"
+           "                   defaults: 640x480 at 30 fps for frames, 1920x1080 at 60 fps\n"
+           "                   for videos, the whole song (with its last notes' release),\n"
+           "                   the generator of the settings, seed 1, the settings' idle rate\n";
 }
 
 }  // namespace sv

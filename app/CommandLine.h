@@ -3,7 +3,8 @@
 //   sonovis [FILE]                     start the show; FILE becomes the song list
 //   sonovis --list-devices             the MIDI output devices as the configuration lists them
 //   sonovis --scan [--json] FILE...    track names, channels and length of songs
-//   sonovis --render OUTDIR --song FILE [...]   the show in virtual time, as PNG frames
+//   sonovis --render OUT --song FILE [...]   the show in virtual time: PNG frames, a stream
+//                                            or a video file with its sound
 //   sonovis --help | --version
 #pragma once
 

@@ -11,12 +11,17 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/CloseOnSignal.h"
 #include "app/FrameWriter.h"
 #include "app/LibraryDiscovery.h"
 #include "app/MainWindow.h"
 #include "app/Playback.h"
 #include "app/Program.h"
 #include "app/Random.h"
+#include "app/RenderOutput.h"
+#include "app/RenderProgress.h"
+#include "app/SongScan.h"
+#include "app/VideoEncoder.h"
 #include "platform/draw/Gdi.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/time/PacingScheduler.h"
@@ -29,6 +34,10 @@ namespace sv {
 namespace {
 
 constexpr int64_t kMicrosPerSecond = 1000000;
+// The exit status after Ctrl+C, as shells report a program ended by SIGINT.
+constexpr int kExitInterrupted = 130;
+// How long the synthesizer's release may ring on after the song's end.
+constexpr double kLongestTailSeconds = 2.0;
 // The longest span a render covers: virtual time is kept in whole microseconds and frame
 // numbers in 64 bits, and no song lasts anywhere near this long (about eleven days).
 constexpr double kLongestSeconds = 1'000'000.0;
@@ -126,11 +135,60 @@ void ReportMessageBoxes(std::ostream& err) {
     }
 }
 
-void WriteFrame(FrameWriter& writer, const Framebuffer& framebuffer) {
-    std::vector<uint32_t> pixels = writer.TakeBuffer();
+void WriteFrame(RenderOutput& output, const Framebuffer& framebuffer) {
+    std::vector<uint32_t> pixels = output.TakeBuffer();
     pixels.resize(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
     ConvertForDisplay(framebuffer, pixels.data(), framebuffer.Width());
-    writer.Write(std::move(pixels));
+    output.WriteFrame(std::move(pixels));
+}
+
+// Moves the offline synthesizer's sound to the output: the samples before the render's
+// start are dropped, so that sample 0 of the output sounds with frame 0.
+class SoundPump {
+  public:
+    SoundPump(RenderOutput& output, double startSeconds)
+        : output_(output),
+          toSkip_(2 * static_cast<int64_t>(std::ceil(startSeconds * kOfflineSampleRate - 1e-9))) {}
+
+    // Hands the sound up to the instant `micros` (see PullOfflineAudio) to the output.
+    void Pull(int64_t micros, bool exact) { Take(micros, exact, false); }
+    // Hands the sound up to the instant `micros` to the output unless all of it is silent;
+    // true when it was (it is dropped: the release tail ends there).
+    bool PullUnlessSilent(int64_t micros) { return Take(micros, true, true); }
+
+  private:
+    bool Take(int64_t micros, bool exact, bool dropSilence) {
+        std::vector<int16_t> samples;
+        PullOfflineAudio(micros * 1000, exact, &samples);
+        const int64_t skip = std::min<int64_t>(toSkip_, static_cast<int64_t>(samples.size()));
+        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(skip));
+        toSkip_ -= skip;
+        if (dropSilence && IsSilent(samples)) {
+            return true;
+        }
+        output_.WriteSound(std::move(samples));
+        return false;
+    }
+
+    // Quieter than -72 dBFS: nothing a listener hears.
+    static bool IsSilent(const std::vector<int16_t>& samples) {
+        return std::all_of(samples.begin(), samples.end(),
+                           [](int16_t value) { return value >= -8 && value <= 8; });
+    }
+
+    RenderOutput& output_;
+    int64_t toSkip_;
+};
+
+// The frames a render of the whole song writes, from the song's length to the second (the
+// release tail not counted); 0 when the length is unknown.
+int64_t EstimatedFrames(const RenderOptions& options) {
+    ScanResult scan;
+    if (Scan(options.song, scan) != 0 || scan.length <= 0) {
+        return 0;
+    }
+    const double seconds = scan.length + 1 - options.start;
+    return seconds > 0 ? static_cast<int64_t>(std::ceil(seconds * *options.fps)) : 0;
 }
 
 // A private copy of the user's colours and parameters for one render: a song's own settings
@@ -179,7 +237,7 @@ AppState* StartShow(const RenderOptions& options, PrivateImageSettings& imageSet
                     std::ostream& err) {
     ReadInstallPath();
     imageSettings.CopyFrom(InstallFilePath("image.ini"));
-    SetScreenSizeForTesting(options.width, options.height);
+    SetScreenSizeForTesting(*options.width, *options.height);
     RegisterWindowClass(kProgramTitle, MainWindowProc);
     WindowHandle window = CreateAppWindow(kProgramTitle, kProgramTitle);
     // Shown (headless) like the program's window, so it gets its paints.
@@ -270,6 +328,22 @@ std::vector<std::string> InstalledGeneratorNames() {
     return names;
 }
 
+FrameFormat RenderFormat(const RenderOptions& options) {
+    return options.format.value_or(FormatForOutput(options.output));
+}
+
+RenderOptions WithFormatDefaults(RenderOptions options) {
+    const bool video = IsVideoFile(RenderFormat(options));
+    if (!options.width || !options.height) {
+        options.width = video ? 1920 : 640;
+        options.height = video ? 1080 : 480;
+    }
+    if (!options.fps) {
+        options.fps = video ? 60.0 : 30.0;
+    }
+    return options;
+}
+
 std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments,
                                                 std::string* error) {
     RenderOptions options;
@@ -298,14 +372,32 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
         } else if (name == "--format") {
             options.format = ParseFrameFormat(value);
             if (!options.format) {
-                return fail("--format takes png or y4m");
+                return fail("--format takes png, y4m, mp4, mkv or webm");
             }
+        } else if (name == "--audio") {
+            options.audio = value;
         } else if (name == "--size") {
-            if (!ParseSize(value, &options.width, &options.height)) {
+            int width = 0, height = 0;
+            if (!ParseSize(value, &width, &height)) {
                 return fail("--size takes WIDTHxHEIGHT");
             }
+            options.width = width;
+            options.height = height;
         } else if (name == "--fps" && number && *number > 0 && *number <= 1000) {
             options.fps = *number;
+        } else if (name == "--crf" && number && *number >= 0 && *number <= 51 &&
+                   *number == std::floor(*number)) {
+            options.crf = static_cast<int>(*number);
+        } else if (name == "--preset") {
+            const std::vector<std::string>& presets = H264Presets();
+            if (std::find(presets.begin(), presets.end(), value) == presets.end()) {
+                std::string known;
+                for (const std::string& preset : presets) {
+                    known += (known.empty() ? "" : ", ") + preset;
+                }
+                return fail("--preset takes one of " + known);
+            }
+            options.preset = value;
         } else if ((name == "--start" || name == "--seconds") && number && *number >= 0 &&
                    *number > kLongestSeconds) {
             return fail(name + " " + value + " is too long: at most " +
@@ -325,7 +417,14 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
         }
     }
     if (options.output.empty()) {
-        return fail("--render needs an output: a folder, a .y4m file or - (standard output)");
+        return fail(
+            "--render needs an output: a folder, a .mp4, .mkv, .webm or .y4m file, or - "
+            "(standard output)");
+    }
+    if (options.output == "-" && IsVideoFile(RenderFormat(options))) {
+        return fail(
+            "a video file cannot go to standard output (it is written out of order); "
+            "name a file");
     }
     if (options.song.empty()) {
         return fail("--render needs --song FILE");
@@ -333,35 +432,49 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
     return options;
 }
 
-int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostream& err) {
+int RunOfflineRender(const RenderOptions& given, std::ostream& out, std::ostream& err,
+                     std::ostream* progressOut, bool progressIsTerminal) {
     const auto began = std::chrono::steady_clock::now();
-    FrameOutput output;
-    output.format = options.format.value_or(FormatForOutput(options.output));
-    output.path = options.output;
-    output.width = options.width;
-    output.height = options.height;
-    output.fps = options.fps;
-    FrameWriter writer(output);
+    const RenderOptions options = WithFormatDefaults(given);
+    const double fps = *options.fps;
     std::string openError;
-    if (!writer.Open(&openError)) {
+    std::unique_ptr<RenderOutput> output = RenderOutput::Open(options, &openError);
+    if (output == nullptr) {
         err << "sonovis: " << openError << "\n";
         return 1;
     }
     // The stream owns standard output: the report goes beside it.
-    std::ostream& report = output.path == "-" && output.format == FrameFormat::Y4m ? err : out;
+    std::ostream& report =
+        options.output == "-" && RenderFormat(options) == FrameFormat::Y4m ? err : out;
     VirtualClock& clock = VirtualClock::Install();
-    InstallNullMidiDevice();
+    const bool sound = output->WantsSound();
+    if (sound) {
+        std::string problem;
+        if (!InstallOfflineSynthesizer(&problem)) {
+            VirtualClock::UseRealClock();
+            err << "sonovis: cannot render the sound: " << problem << "\n";
+            return 1;
+        }
+    } else {
+        InstallNullMidiDevice();
+    }
     // The render plays with the user's settings and leaves them as they are.
     SetSettingsWritable(false);
+    // Ctrl+C closes the show's window; the render notices and ends the file there.
+    CloseOnSignal closeOnSignal;
 
     // Closes the show as the program does (player closed, the generator's DeInit, plug-ins
     // unloaded) and gives the real clock back.
-    auto closeShow = [] {
+    auto closeShow = [sound] {
         if (AppState* open = Program().appState) {
             open->songStarted = nullptr;
             SendMessage(open->hwnd, WM_CLOSE, 0, 0);
         }
         PumpWindowMessages();
+        if (sound) {
+            InstallNullMidiDevice();
+            ReleaseOfflineSynthesizer();
+        }
         VirtualClock::UseRealClock();
         SetSettingsWritable(true);
         Program().imageSettingsFile.clear();
@@ -372,9 +485,15 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
         closeShow();
         return 1;
     }
-    // Without --seconds the render ends with the song: when the next one starts.
+    // Without --seconds the render ends with the song: when the next one starts. Its notes
+    // must not sound in the release tail of this one.
     bool nextSongStarted = false;
-    state->songStarted = [&nextSongStarted] { nextSongStarted = true; };
+    state->songStarted = [&nextSongStarted, &options, sound] {
+        nextSongStarted = true;
+        if (sound && !options.seconds) {
+            StopOfflineSynthesizerInput();
+        }
+    };
     const int idleRate = options.idleRate.value_or(ReadIntSetting(Setting::IdleRate));
     // Virtual time is still 0 here: idle step k falls due at k / idleRate seconds.
     PacingScheduler pacing(
@@ -383,13 +502,19 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
     const Framebuffer* framebuffer = WindowFramebuffer(state->hwnd);
 
     auto frameTime = [&](int64_t k) {
-        return std::llround((options.start + static_cast<double>(k) / options.fps) *
-                            kMicrosPerSecond);
+        return std::llround((options.start + static_cast<double>(k) / fps) * kMicrosPerSecond);
     };
-    const int64_t frameCount =
-        options.seconds ? static_cast<int64_t>(std::ceil(*options.seconds * options.fps - 1e-9))
-                        : INT64_MAX;
+    const int64_t frameCount = options.seconds
+                                   ? static_cast<int64_t>(std::ceil(*options.seconds * fps - 1e-9))
+                                   : INT64_MAX;
+    std::optional<RenderProgress> progress;
+    if (progressOut != nullptr) {
+        const int64_t total = options.seconds ? frameCount : EstimatedFrames(options);
+        progress.emplace(*progressOut, progressIsTerminal, fps, total, !options.seconds);
+    }
+    SoundPump soundPump(*output, options.start);
     int64_t frame = 0;
+    bool interrupted = false;
     while (frame < frameCount) {
         const int64_t nextFrame = frameTime(frame);
         // Unpaced, the live loop takes an idle step on every pass; in virtual time the only
@@ -410,6 +535,10 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
         }
         clock.AdvanceTo(now);
         const PumpResult pumped = PlayInstant(*state, pacing, now == nextIdle);
+        if (pumped.closeRequested && CloseSignalReceived()) {
+            interrupted = true;
+            break;
+        }
         if (pumped.closeRequested || !state->playing) {
             err << "sonovis: the show stopped at " << static_cast<double>(now) / kMicrosPerSecond
                 << " s\n";
@@ -427,20 +556,52 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
             break;
         }
         if (now == nextFrame) {
-            WriteFrame(writer, *framebuffer);
+            if (sound) {
+                soundPump.Pull(now, false);
+            }
+            WriteFrame(*output, *framebuffer);
             ++frame;
+            if (progress) {
+                progress->Update(frame);
+            }
         }
     }
+    if (sound && !options.seconds && !interrupted) {
+        // The song's last notes ring out over its last picture, until silence or the limit.
+        const int64_t tailFrames = static_cast<int64_t>(std::ceil(kLongestTailSeconds * fps));
+        soundPump.Pull(frameTime(frame), true);
+        for (int64_t k = 0; k < tailFrames; ++k) {
+            if (soundPump.PullUnlessSilent(frameTime(frame + 1))) {
+                break;
+            }
+            WriteFrame(*output, *framebuffer);
+            ++frame;
+            if (progress) {
+                progress->Update(frame);
+            }
+        }
+    }
+    if (sound) {
+        soundPump.Pull(frameTime(frame), true);
+    }
     closeShow();
-    std::string failedPath;
-    if (!writer.Finish(&failedPath)) {
-        err << "sonovis: cannot write " << failedPath << "\n";
+    if (progress) {
+        progress->Done(frame);
+    }
+    std::string failure;
+    if (!output->Finish(&failure)) {
+        err << "sonovis: " << failure << "\n";
         return 1;
     }
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     report << "frames: " << frame << "\n";
     report << "time: " << took << " s\n";
+    if (interrupted) {
+        err << "sonovis: stopped by a signal after " << frame << " frames; " << options.output
+            << " holds what was rendered\n";
+        return kExitInterrupted;
+    }
     return 0;
 }
 

@@ -1,5 +1,7 @@
 // `sonovis --render`: the whole show without a display and in virtual time, written out as
-// PNG frames or as a YUV4MPEG2 stream that any video encoder reads.
+// PNG frames, as a YUV4MPEG2 stream that any video encoder reads, or as a video file with
+// the show's sound (the built-in synthesizer rendered on the same virtual clock), and the
+// sound alone as a WAV file beside any of them.
 //
 // The real pipeline runs: the player on the virtual clock (every timer callback at its exact
 // virtual instant) with a silent MIDI device, its queue, IdleStep paced by the main loop's
@@ -20,19 +22,30 @@
 namespace sv {
 
 struct RenderOptions {
-    // A folder of PNG frames, a .y4m file, or "-" for a YUV4MPEG2 stream on standard output.
+    // A folder of PNG frames, a .y4m file, "-" for a YUV4MPEG2 stream on standard output, or
+    // a .mp4, .mkv or .webm video file.
     std::string output;
     std::optional<FrameFormat> format;  // --format; default: the kind the output's name asks for
+    std::string audio;                  // --audio: a WAV file of the sound; "" for none
     std::string song;
     std::string generator;  // "" = "igen"; a number 1..N (the dialog's numbering) or a name
-    int width = 640;
-    int height = 480;
-    double fps = 30.0;
-    double start = 0.0;             // seconds; earlier frames are computed, not written
-    std::optional<double> seconds;  // length of the render; default: to the song's end
-    uint32_t seed = 1;              // the program's and the plug-ins' random numbers
-    std::optional<int> idleRate;    // animation steps per second; default: "idlerate"
+    // Frames and video files have defaults of their own (640x480 at 30 fps, 1920x1080 at 60);
+    // WithFormatDefaults fills in those not given.
+    std::optional<int> width;
+    std::optional<int> height;
+    std::optional<double> fps;
+    int crf = 18;                     // H.264 quality
+    std::string preset = "veryfast";  // H.264 speed
+    double start = 0.0;               // seconds; earlier frames are computed, not written
+    std::optional<double> seconds;    // length of the render; default: to the song's end
+    uint32_t seed = 1;                // the program's and the plug-ins' random numbers
+    std::optional<int> idleRate;      // animation steps per second; default: "idlerate"
 };
+
+// The format the options ask for: --format, else the output's name.
+FrameFormat RenderFormat(const RenderOptions& options);
+// The options with the size and frame rate not given set to the format's defaults.
+RenderOptions WithFormatDefaults(RenderOptions options);
 
 // Parses the arguments after "--render"; on failure returns nullopt and sets `error`.
 std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments,
@@ -43,8 +56,11 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
 std::vector<std::string> InstalledGeneratorNames();
 
 // Runs the render; prints the number of frames and the time taken to `out` (to `err` when the
-// stream goes to standard output), problems to `err`.
-// Returns the exit code (0 on success).
-int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostream& err);
+// stream goes to standard output), problems to `err`, and, when `progress` is given, the
+// progress (one updating line when `progressIsTerminal`, else a line now and then).
+// SIGINT and SIGTERM stop the render at the next frame; what was written is finished so
+// that it plays. Returns the exit code: 0 on success, 130 when stopped by a signal, else 1.
+int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostream& err,
+                     std::ostream* progress = nullptr, bool progressIsTerminal = false);
 
 }  // namespace sv
