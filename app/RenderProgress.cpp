@@ -9,7 +9,7 @@ namespace {
 
 // A terminal line is rewritten this often; a log gets a line this much less often.
 constexpr std::chrono::milliseconds kTerminalInterval(250);
-constexpr std::chrono::seconds kLogInterval(5);
+constexpr std::chrono::seconds kLogInterval(2);
 
 std::string Duration(double seconds) {
     const int64_t whole = std::llround(std::max(0.0, seconds));

@@ -4,8 +4,12 @@
 // FluidSynth renders in blocks of 64 samples and applies what it was told at the start of
 // the next block it renders. So the synthesizer is kept rendered exactly up to a block
 // boundary, and before a message is applied it is rendered up to the boundary nearest the
-// message's instant: each message is then heard within half a block of its instant, whatever
-// the frame rate the render pulls its samples at.
+// message's instant, whatever the frame rate the render pulls its samples at.
+//
+// A note becomes audible a little way into the block it starts in: FluidSynth fades a voice's
+// first block in from nothing, and the first sample that is not zero comes about 19 samples
+// in. The grid point is therefore the one nearest the instant less those samples, so that
+// what is heard starts within half a block (0.73 ms) of the note's instant either way.
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -21,6 +25,8 @@ namespace {
 
 constexpr int64_t kBlock = 64;  // FluidSynth's block (FLUID_BUFSIZE)
 constexpr int64_t kNanosPerSecond = 1'000'000'000;
+// Where in its first block a note's sound starts (measured with the default SoundFont).
+constexpr int64_t kAudibleAfter = 19;
 
 // The first sample at or after `nanos`: sample n sounds at n / rate seconds.
 int64_t SampleAt(int64_t nanos) {
@@ -33,8 +39,9 @@ int64_t SampleAt(int64_t nanos) {
            (rest * kOfflineSampleRate + kNanosPerSecond - 1) / kNanosPerSecond;
 }
 
-int64_t NearestGridPoint(int64_t sample) {
-    return (sample + kBlock / 2) / kBlock * kBlock;
+// The block boundary a message due at `sample` takes effect on.
+int64_t GridPointFor(int64_t sample) {
+    return std::max<int64_t>(0, sample - kAudibleAfter + kBlock / 2) / kBlock * kBlock;
 }
 
 int16_t ToSample(float value) {
@@ -93,8 +100,7 @@ class OfflineSynthesizer {
         if (!listening_) {
             return MMSYSERR_NOERROR;
         }
-        const int64_t sample = SampleAt(TimerNowNanos());
-        RenderTo(NearestGridPoint(sample));
+        RenderTo(GridPointFor(SampleAt(TimerNowNanos())));
         return play(synth_);
     }
 
@@ -104,9 +110,9 @@ class OfflineSynthesizer {
             return;
         }
         const int64_t until = SampleAt(untilNanos);
-        // A later message lands on the grid point nearest its instant, which is at or after
-        // the one nearest `until`: everything before that point is final.
-        RenderTo(exact ? (until + kBlock - 1) / kBlock * kBlock : NearestGridPoint(until));
+        // A later message lands on the grid point for its instant, which is at or after the
+        // one for `until`'s instant: everything before that point is final.
+        RenderTo(exact ? (until + kBlock - 1) / kBlock * kBlock : GridPointFor(until));
         const int64_t end = std::min(until, synthesized_);
         if (end <= handedOut_) {
             return;

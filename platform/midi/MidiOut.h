@@ -201,8 +201,8 @@ SV_PLATFORM_API void InstallNullMidiDevice();
 // in blocks, with no audio device, on the active clock (usually the virtual one). Every
 // message reaches it at its instant on that clock, TimerNowNanos(), and sample n sounds at
 // n / kOfflineSampleRate seconds of that clock: nothing can drift from pictures drawn on the
-// same clock. Messages take effect on FluidSynth's 64-sample grid, at the grid point nearest
-// their instant: at most 32 samples (0.73 ms) early or late.
+// same clock. Messages take effect on FluidSynth's 64-sample grid, at the grid point that
+// makes a note heard within 32 samples (0.73 ms) of its instant, early or late.
 inline constexpr int kOfflineSampleRate = 44100;
 // Makes "offline" the only active backend (one device, the mapper too) with a fresh, silent
 // synthesizer at sample 0. False, with a sentence for the user in `problem`, when the
