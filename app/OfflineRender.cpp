@@ -114,17 +114,23 @@ PumpResult PumpWindowMessages() {
 
 // Plays the show at the virtual clock's instant as the main loop's passes do: window messages
 // first, then every played message at once, then the animation step when `idleStep`. Returns
-// what the last delivery of window messages noted.
+// what the deliveries of window messages noted.
 PumpResult PlayInstant(AppState& state, PacingScheduler& pacing, bool idleStep) {
     const PacingTime now = pacing.Now();
     PumpResult pumped = PumpWindowMessages();
+    // A request noted by any of the deliveries counts, not only by the last one.
+    auto pumpAgain = [&pumped] {
+        const PumpResult more = PumpWindowMessages();
+        pumped.closeRequested |= more.closeRequested;
+        pumped.configureRequested |= more.configureRequested;
+    };
     while (pacing.StepTaken(now, false, IdleStep(state, false)) ==
            PacingScheduler::AfterStep::StepAgain) {
-        pumped = PumpWindowMessages();
+        pumpAgain();
     }
     if (idleStep) {
         pacing.StepTaken(now, true, IdleStep(state, true));
-        pumped = PumpWindowMessages();
+        pumpAgain();
     }
     return pumped;
 }

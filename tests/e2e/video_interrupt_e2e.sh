@@ -14,15 +14,12 @@ command -v ffprobe > /dev/null || fail "ffprobe is missing: install Debian's ffm
 
 for container in mp4 mkv webm; do
     out="$work/show.$container"
-    # The whole song (over a minute) at a small size: long enough to be interrupted.
-    "$bin/sonovis" --render "$out" --song "$install/FUNK.MID" --size 160x120 --fps 30 \
+    # The whole song (over a minute, thousands of frames): long enough to be interrupted.
+    "$bin/sonovis" --render "$out" --song "$install/FUNK.MID" --size 320x240 \
         2> "$work/err.txt" > /dev/null &
     pid=$!
-    # Interrupted once a few frames are out (the progress line counts them).
-    for _ in $(seq 1 100); do
-        grep -q "^frames [1-9]" "$work/err.txt" 2>/dev/null && break
-        sleep 0.1
-    done
+    sleep 1.5
+    kill -0 "$pid" 2>/dev/null || fail "$container: the render ended before the signal"
     kill -INT "$pid"
     code=0
     wait "$pid" || code=$?
