@@ -21,6 +21,7 @@
 #include "app/RenderOutput.h"
 #include "app/RenderProgress.h"
 #include "app/SongScan.h"
+#include "app/SoundPump.h"
 #include "app/VideoEncoder.h"
 #include "platform/draw/Gdi.h"
 #include "platform/midi/MidiOut.h"
@@ -38,34 +39,6 @@ constexpr int64_t kMicrosPerSecond = 1000000;
 constexpr int kExitInterrupted = 130;
 // How long the synthesizer's release may ring on after the song's end.
 constexpr double kLongestTailSeconds = 2.0;
-// The longest span a render covers: virtual time is kept in whole microseconds and frame
-// numbers in 64 bits, and no song lasts anywhere near this long (about eleven days).
-constexpr double kLongestSeconds = 1'000'000.0;
-
-std::optional<double> ParseNumber(const std::string& text) {
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-bool ParseSize(const std::string& text, int* width, int* height) {
-    int w = 0, h = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) {
-        return false;
-    }
-    // Coordinates of the drawing layer and the generators are 16-bit.
-    if (w < 1 || h < 1 || w > 8192 || h > 8192) {
-        return false;
-    }
-    *width = w;
-    *height = h;
-    return true;
-}
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -74,7 +47,7 @@ std::string Lower(std::string text) {
 
 // The catalogue position named by --generator: the dialog's number (1-based) or a name.
 std::optional<int16_t> ResolveGenerator(const AppState& state, const std::string& choice) {
-    if (auto number = ParseNumber(choice)) {
+    if (auto number = ParseOptionNumber(choice)) {
         int n = static_cast<int>(*number);
         if (n == *number && n >= 1 && n <= state.generatorCount) {
             return static_cast<int16_t>(n - 1);
@@ -147,44 +120,6 @@ void WriteFrame(RenderOutput& output, const Framebuffer& framebuffer) {
     ConvertForDisplay(framebuffer, pixels.data(), framebuffer.Width());
     output.WriteFrame(std::move(pixels));
 }
-
-// Moves the offline synthesizer's sound to the output: the samples before the render's
-// start are dropped, so that sample 0 of the output sounds with frame 0.
-class SoundPump {
-  public:
-    SoundPump(RenderOutput& output, double startSeconds)
-        : output_(output),
-          toSkip_(2 * static_cast<int64_t>(std::ceil(startSeconds * kOfflineSampleRate - 1e-9))) {}
-
-    // Hands the sound up to the instant `micros` (see PullOfflineAudio) to the output.
-    void Pull(int64_t micros, bool exact) { Take(micros, exact, false); }
-    // Hands the sound up to the instant `micros` to the output unless all of it is silent;
-    // true when it was (it is dropped: the release tail ends there).
-    bool PullUnlessSilent(int64_t micros) { return Take(micros, true, true); }
-
-  private:
-    bool Take(int64_t micros, bool exact, bool dropSilence) {
-        std::vector<int16_t> samples;
-        PullOfflineAudio(micros * 1000, exact, &samples);
-        const int64_t skip = std::min<int64_t>(toSkip_, static_cast<int64_t>(samples.size()));
-        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(skip));
-        toSkip_ -= skip;
-        if (dropSilence && IsSilent(samples)) {
-            return true;
-        }
-        output_.WriteSound(std::move(samples));
-        return false;
-    }
-
-    // Quieter than -72 dBFS: nothing a listener hears.
-    static bool IsSilent(const std::vector<int16_t>& samples) {
-        return std::all_of(samples.begin(), samples.end(),
-                           [](int16_t value) { return value >= -8 && value <= 8; });
-    }
-
-    RenderOutput& output_;
-    int64_t toSkip_;
-};
 
 // The frames a render of the whole song writes, from the song's length to the second (the
 // release tail not counted); 0 when the length is unknown.
@@ -332,110 +267,6 @@ std::vector<std::string> InstalledGeneratorNames() {
     PumpWindowMessages();
     ClearMessageBoxLog();
     return names;
-}
-
-FrameFormat RenderFormat(const RenderOptions& options) {
-    return options.format.value_or(FormatForOutput(options.output));
-}
-
-RenderOptions WithFormatDefaults(RenderOptions options) {
-    const bool video = IsVideoFile(RenderFormat(options));
-    if (!options.width || !options.height) {
-        options.width = video ? 1920 : 640;
-        options.height = video ? 1080 : 480;
-    }
-    if (!options.fps) {
-        options.fps = video ? 60.0 : 30.0;
-    }
-    return options;
-}
-
-std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments,
-                                                std::string* error) {
-    RenderOptions options;
-    auto fail = [&](const std::string& text) {
-        *error = text;
-        return std::nullopt;
-    };
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
-        if (name.rfind("--", 0) != 0) {
-            if (!options.output.empty()) {
-                return fail("more than one output");
-            }
-            options.output = name;
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            return fail(name + " needs a value");
-        }
-        const std::string& value = arguments[++i];
-        std::optional<double> number = ParseNumber(value);
-        if (name == "--song") {
-            options.song = value;
-        } else if (name == "--generator") {
-            options.generator = value;
-        } else if (name == "--format") {
-            options.format = ParseFrameFormat(value);
-            if (!options.format) {
-                return fail("--format takes png, y4m, mp4, mkv or webm");
-            }
-        } else if (name == "--audio") {
-            options.audio = value;
-        } else if (name == "--size") {
-            int width = 0, height = 0;
-            if (!ParseSize(value, &width, &height)) {
-                return fail("--size takes WIDTHxHEIGHT");
-            }
-            options.width = width;
-            options.height = height;
-        } else if (name == "--fps" && number && *number > 0 && *number <= 1000) {
-            options.fps = *number;
-        } else if (name == "--crf" && number && *number >= 0 && *number <= 51 &&
-                   *number == std::floor(*number)) {
-            options.crf = static_cast<int>(*number);
-        } else if (name == "--preset") {
-            const std::vector<std::string>& presets = H264Presets();
-            if (std::find(presets.begin(), presets.end(), value) == presets.end()) {
-                std::string known;
-                for (const std::string& preset : presets) {
-                    known += (known.empty() ? "" : ", ") + preset;
-                }
-                return fail("--preset takes one of " + known);
-            }
-            options.preset = value;
-        } else if ((name == "--start" || name == "--seconds") && number && *number >= 0 &&
-                   *number > kLongestSeconds) {
-            return fail(name + " " + value + " is too long: at most " +
-                        std::to_string(static_cast<int64_t>(kLongestSeconds)) + " seconds");
-        } else if (name == "--start" && number && *number >= 0) {
-            options.start = *number;
-        } else if (name == "--seconds" && number && *number >= 0) {
-            options.seconds = *number;
-        } else if (name == "--seed" && number && *number >= 0 && *number <= 4294967295.0 &&
-                   *number == std::floor(*number)) {
-            options.seed = static_cast<uint32_t>(*number);
-        } else if (name == "--idlerate" && number && *number >= 0 && *number <= 100000 &&
-                   *number == std::floor(*number)) {
-            options.idleRate = static_cast<int>(*number);
-        } else {
-            return fail("bad option " + name + " " + value);
-        }
-    }
-    if (options.output.empty()) {
-        return fail(
-            "--render needs an output: a folder, a .mp4, .mkv, .webm or .y4m file, or - "
-            "(standard output)");
-    }
-    if (options.output == "-" && IsVideoFile(RenderFormat(options))) {
-        return fail(
-            "a video file cannot go to standard output (it is written out of order); "
-            "name a file");
-    }
-    if (options.song.empty()) {
-        return fail("--render needs --song FILE");
-    }
-    return options;
 }
 
 int RunOfflineRender(const RenderOptions& given, std::ostream& out, std::ostream& err,
