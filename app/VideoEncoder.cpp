@@ -1,11 +1,6 @@
 #include "app/VideoEncoder.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -15,18 +10,15 @@ extern "C" {
 #include <mutex>
 #include <thread>
 
+#include "app/FfmpegSupport.h"
+#include "app/SoundEncoder.h"
+
 namespace sv {
 namespace {
 
 // Frames queued for the encoding thread: enough to keep it busy while the show renders the
 // next one, few enough to bound the memory of a 1920 x 1080 render.
 constexpr size_t kMaxQueuedFrames = 3;
-
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 struct ContainerCodecs {
     const char* muxer;
@@ -46,21 +38,6 @@ ContainerCodecs CodecsFor(VideoContainer container) {
             break;
     }
     return {"mp4", "libx264", "H.264", "aac", "AAC"};
-}
-
-// The codec's own rate when it takes `wanted`, else its highest (Opus runs at 48 kHz).
-int ChooseSampleRate(const AVCodec* codec, int wanted) {
-    if (codec->supported_samplerates == nullptr) {
-        return wanted;
-    }
-    int best = 0;
-    for (const int* rate = codec->supported_samplerates; *rate != 0; ++rate) {
-        if (*rate == wanted) {
-            return wanted;
-        }
-        best = std::max(best, *rate);
-    }
-    return best;
 }
 
 struct Job {
@@ -176,31 +153,9 @@ class FfmpegEncoder final : public VideoEncoder {
         return true;
     }
 
-    AVCodecContext* NewContext(const AVCodec* codec, AVStream** stream) {
-        AVCodecContext* context = avcodec_alloc_context3(codec);
-        *stream = avformat_new_stream(format_, nullptr);
-        if (context != nullptr && (format_->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
-            context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        }
-        return context;
-    }
-
-    bool FinishOpen(AVCodecContext* context, AVStream* stream, AVDictionary** options,
-                    const char* what, std::string* error) {
-        const int result = avcodec_open2(context, context->codec, options);
-        av_dict_free(options);
-        if (result < 0) {
-            *error = std::string("the ") + what + " encoder does not start: " + AvError(result);
-            return false;
-        }
-        avcodec_parameters_from_context(stream->codecpar, context);
-        stream->time_base = context->time_base;
-        return true;
-    }
-
     bool OpenVideo(const AVCodec* codec, std::string* error) {
-        videoContext_ = NewContext(codec, &videoStream_);
-        if (videoContext_ == nullptr || videoStream_ == nullptr) {
+        videoContext_ = NewCodecContext(format_, codec, &videoStream_);
+        if (videoContext_ == nullptr) {
             *error = "out of memory";
             return false;
         }
@@ -229,8 +184,8 @@ class FfmpegEncoder final : public VideoEncoder {
             av_dict_set(&options, "crf", std::to_string(settings_.crf).c_str(), 0);
         }
         videoStream_->avg_frame_rate = rate;
-        if (!FinishOpen(c, videoStream_, &options, CodecsFor(settings_.container).videoName,
-                        error)) {
+        if (!OpenCodec(c, videoStream_, &options, CodecsFor(settings_.container).videoName,
+                       error)) {
             return false;
         }
         scaler_ = sws_getContext(c->width, c->height, AV_PIX_FMT_BGRA, c->width, c->height,
@@ -250,38 +205,15 @@ class FfmpegEncoder final : public VideoEncoder {
     }
 
     bool OpenAudio(const AVCodec* codec, std::string* error) {
-        audioContext_ = NewContext(codec, &audioStream_);
-        if (audioContext_ == nullptr || audioStream_ == nullptr) {
-            *error = "out of memory";
-            return false;
-        }
-        AVCodecContext* c = audioContext_;
-        c->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-        c->sample_rate = ChooseSampleRate(codec, settings_.sampleRate);
-        c->time_base = AVRational{1, c->sample_rate};
-        av_channel_layout_default(&c->ch_layout, 2);
+        int64_t bitRate = 0;  // FLAC: lossless
         if (settings_.container == VideoContainer::Mp4) {
-            c->bit_rate = 192000;
+            bitRate = 192000;
         } else if (settings_.container == VideoContainer::Webm) {
-            c->bit_rate = 160000;
+            bitRate = 160000;
         }
-        AVDictionary* options = nullptr;
-        if (!FinishOpen(c, audioStream_, &options, CodecsFor(settings_.container).audioName,
-                        error)) {
-            return false;
-        }
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&resampler_, &c->ch_layout, c->sample_fmt, c->sample_rate, &stereo,
-                                AV_SAMPLE_FMT_S16, settings_.sampleRate, 0, nullptr) < 0 ||
-            swr_init(resampler_) < 0) {
-            *error = "the sound converter does not start";
-            return false;
-        }
-        const bool variable = (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
-        frameSamples_ = c->frame_size > 0 && !variable ? c->frame_size : 1024;
-        fifo_ = av_audio_fifo_alloc(c->sample_fmt, 2, frameSamples_ * 4);
-        sound_ = av_frame_alloc();
-        return fifo_ != nullptr && sound_ != nullptr;
+        sound_ = std::make_unique<SoundEncoder>();
+        return sound_->Open(format_, codec, bitRate, settings_.sampleRate,
+                            CodecsFor(settings_.container).audioName, error);
     }
 
     void Run() {
@@ -325,100 +257,16 @@ class FfmpegEncoder final : public VideoEncoder {
             sws_scale(scaler_, source, stride, 0, settings_.height, picture_->data,
                       picture_->linesize);
             picture_->pts = framesSent_++;
-            made = Send(videoContext_, videoStream_, picture_);
+            made = EncodeAndWrite(format_, videoContext_, videoStream_, picture_);
         }
         NoteFailure(made);
     }
 
-    void EncodeSound(const std::vector<int16_t>& samples) {
-        const int count = static_cast<int>(samples.size() / 2);
-        const uint8_t* source[] = {reinterpret_cast<const uint8_t*>(samples.data())};
-        const int room = swr_get_out_samples(resampler_, count);
-        if (room <= 0) {
-            return;
-        }
-        uint8_t** converted = nullptr;
-        int result = av_samples_alloc_array_and_samples(&converted, nullptr, 2, room,
-                                                        audioContext_->sample_fmt, 0);
-        if (result >= 0) {
-            result = swr_convert(resampler_, converted, room, source, count);
-            if (result > 0) {
-                result = av_audio_fifo_write(fifo_, reinterpret_cast<void**>(converted), result);
-            }
-            av_freep(&converted[0]);
-            av_freep(&converted);
-        }
-        NoteFailure(result);
-        SendSound(false);
-    }
-
-    // Sends whole frames of sound from the FIFO; with `all` the rest as a last, shorter one.
-    void SendSound(bool all) {
-        while (failure_.empty() && (av_audio_fifo_size(fifo_) >= frameSamples_ ||
-                                    (all && av_audio_fifo_size(fifo_) > 0))) {
-            const int count = std::min(frameSamples_, av_audio_fifo_size(fifo_));
-            av_frame_unref(sound_);
-            sound_->format = audioContext_->sample_fmt;
-            sound_->sample_rate = audioContext_->sample_rate;
-            sound_->nb_samples = frameSamples_;
-            av_channel_layout_copy(&sound_->ch_layout, &audioContext_->ch_layout);
-            int result = av_frame_get_buffer(sound_, 0);
-            if (result >= 0) {
-                // A codec that takes no short last frame gets one padded with silence.
-                av_samples_set_silence(sound_->data, 0, frameSamples_, 2,
-                                       audioContext_->sample_fmt);
-                av_audio_fifo_read(fifo_, reinterpret_cast<void**>(sound_->data), count);
-                if ((audioContext_->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0) {
-                    sound_->nb_samples = count;
-                }
-                sound_->pts = samplesSent_;
-                samplesSent_ += sound_->nb_samples;
-                result = Send(audioContext_, audioStream_, sound_);
-            }
-            NoteFailure(result);
-        }
-    }
-
-    // Sends a frame (null: the end of the stream) and writes the packets that come out.
-    int Send(AVCodecContext* context, AVStream* stream, const AVFrame* frame) {
-        int result = avcodec_send_frame(context, frame);
-        AVPacket* packet = av_packet_alloc();
-        while (result >= 0) {
-            result = avcodec_receive_packet(context, packet);
-            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-                result = 0;
-                break;
-            }
-            if (result < 0) {
-                break;
-            }
-            av_packet_rescale_ts(packet, context->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            result = av_interleaved_write_frame(format_, packet);
-        }
-        av_packet_free(&packet);
-        return result;
-    }
+    void EncodeSound(const std::vector<int16_t>& samples) { NoteFailure(sound_->Encode(samples)); }
 
     void Flush() {
-        if (audioContext_ != nullptr) {
-            // What the resampler still holds, then the rest of the FIFO.
-            EncodeSound({});
-            uint8_t** converted = nullptr;
-            const int room = swr_get_out_samples(resampler_, 0);
-            if (room > 0 && av_samples_alloc_array_and_samples(&converted, nullptr, 2, room,
-                                                               audioContext_->sample_fmt, 0) >= 0) {
-                const int got = swr_convert(resampler_, converted, room, nullptr, 0);
-                if (got > 0) {
-                    av_audio_fifo_write(fifo_, reinterpret_cast<void**>(converted), got);
-                }
-                av_freep(&converted[0]);
-                av_freep(&converted);
-            }
-            SendSound(true);
-            NoteFailure(Send(audioContext_, audioStream_, nullptr));
-        }
-        NoteFailure(Send(videoContext_, videoStream_, nullptr));
+        NoteFailure(sound_->Finish());
+        NoteFailure(EncodeAndWrite(format_, videoContext_, videoStream_, nullptr));
         if (failure_.empty()) {
             NoteFailure(av_write_trailer(format_));
         }
@@ -439,32 +287,20 @@ class FfmpegEncoder final : public VideoEncoder {
         avformat_free_context(format_);
         format_ = nullptr;
         avcodec_free_context(&videoContext_);
-        avcodec_free_context(&audioContext_);
+        sound_.reset();
         sws_freeContext(scaler_);
         scaler_ = nullptr;
-        swr_free(&resampler_);
-        if (fifo_ != nullptr) {
-            av_audio_fifo_free(fifo_);
-            fifo_ = nullptr;
-        }
         av_frame_free(&picture_);
-        av_frame_free(&sound_);
     }
 
     VideoSettings settings_;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* videoContext_ = nullptr;
-    AVCodecContext* audioContext_ = nullptr;
     AVStream* videoStream_ = nullptr;
-    AVStream* audioStream_ = nullptr;
+    std::unique_ptr<SoundEncoder> sound_;
     SwsContext* scaler_ = nullptr;
-    SwrContext* resampler_ = nullptr;
-    AVAudioFifo* fifo_ = nullptr;
     AVFrame* picture_ = nullptr;
-    AVFrame* sound_ = nullptr;
-    int frameSamples_ = 1024;
     int64_t framesSent_ = 0;
-    int64_t samplesSent_ = 0;
     bool fileOpened_ = false;
     bool finished_ = false;
     std::string failure_;  // the encoding thread's first failure; read after it stopped
