@@ -51,6 +51,13 @@ std::string RenderProgress::Line(int64_t frames, double elapsedSeconds) const {
     return line;
 }
 
+RenderProgress::~RenderProgress() {
+    if (lineOpen_) {
+        out_ << "\n";
+        out_.flush();
+    }
+}
+
 void RenderProgress::Update(int64_t frames) {
     const Clock::time_point now = Clock::now();
     const auto interval =
@@ -66,6 +73,7 @@ void RenderProgress::Done(int64_t frames) {
     Print(frames);
     if (terminal_) {
         out_ << "\n";
+        lineOpen_ = false;
     }
     out_.flush();
 }
@@ -77,6 +85,7 @@ void RenderProgress::Print(int64_t frames) {
         const size_t blank = lastLength_ > line.size() ? lastLength_ - line.size() : 0;
         out_ << "\r" << line << std::string(blank, ' ');
         lastLength_ = line.size();
+        lineOpen_ = true;
     } else {
         out_ << line << "\n";
     }

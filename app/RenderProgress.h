@@ -17,6 +17,12 @@ class RenderProgress {
     // (the song's length is known to the second, the release tail not at all); 0: unknown.
     RenderProgress(std::ostream& out, bool terminal, double fps, int64_t totalFrames,
                    bool estimated);
+    // Ends a line left open on the terminal (a render that failed), so that what follows
+    // starts on a line of its own.
+    ~RenderProgress();
+    RenderProgress(const RenderProgress&) = delete;
+    RenderProgress& operator=(const RenderProgress&) = delete;
+
     // Notes that `frames` frames are written; prints when it is time to.
     void Update(int64_t frames);
     // Prints the final state and ends the line.
@@ -37,6 +43,7 @@ class RenderProgress {
     Clock::time_point began_ = Clock::now();
     Clock::time_point lastPrinted_ = began_;
     size_t lastLength_ = 0;  // of the line on the terminal, to blank what a shorter one leaves
+    bool lineOpen_ = false;  // a line on the terminal waits for its end
 };
 
 }  // namespace sv

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "HostFixture.h"
 #include "MidiBytes.h"
@@ -328,6 +329,34 @@ TEST(RenderProgressLine, SaysFramesSpeedAndTimeLeft) {
         sv::RenderProgress progress(out, false, 30.0, entry.total, entry.estimated);
         EXPECT_EQ(progress.Line(entry.frames, entry.elapsed), entry.line);
     }
+}
+
+// On a terminal the line is rewritten in place and ended once; elsewhere every report is a
+// line of its own. A render that fails leaves no line open for its message.
+TEST(RenderProgressLine, RewritesOneLineOnlyOnATerminal) {
+    std::ostringstream terminal, log, failed;
+    {
+        sv::RenderProgress progress(terminal, true, 30.0, 90, false);
+        progress.Done(90);
+    }
+    const std::string line = terminal.str();
+    EXPECT_EQ(line.front(), '\r');
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+    EXPECT_EQ(line.back(), '\n');
+    {
+        sv::RenderProgress progress(log, false, 30.0, 90, false);
+        progress.Done(90);
+    }
+    EXPECT_EQ(log.str().find('\r'), std::string::npos);
+    EXPECT_EQ(log.str().rfind("frames 90/90", 0), 0u) << log.str();
+    EXPECT_EQ(log.str().back(), '\n');
+    {
+        sv::RenderProgress progress(failed, true, 30.0, 90, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        progress.Update(10);
+    }
+    EXPECT_EQ(failed.str().rfind("\rframes 10/90", 0), 0u) << failed.str();
+    EXPECT_EQ(failed.str().back(), '\n');
 }
 
 }  // namespace
