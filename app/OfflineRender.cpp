@@ -377,6 +377,7 @@ int RunOfflineRender(const RenderOptions& given, std::ostream& out, std::ostream
             break;
         }
         if (pumped.closeRequested || !state->playing) {
+            progress.reset();  // its line ends before the message
             err << "sonovis: the show stopped at " << static_cast<double>(now) / kMicrosPerSecond
                 << " s\n";
             ReportMessageBoxes(err);
