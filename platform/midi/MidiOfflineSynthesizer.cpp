@@ -90,7 +90,7 @@ class OfflineSynthesizer {
         listening_ = false;
     }
 
-    // Runs `play` on the synthesizer at the grid point nearest the active clock's instant.
+    // Runs `play` on the synthesizer at the grid point for the active clock's instant.
     template <typename Play>
     uint16_t Deliver(Play play) {
         std::lock_guard lock(mutex_);

@@ -11,7 +11,7 @@
 // The program uses the system set, "synth" then "alsa": device 0 is the built-in synthesizer,
 // then the ALSA ports follow in client and port order. On a machine without an audio device
 // the synthesizer runs silently. Tests select the capturing device, the offline renderer the
-// null one.
+// null one, or the offline synthesizer when it writes the show's sound.
 //
 // Short messages may be sent from the timer thread and the user-interface thread at the same
 // time; each message goes out whole (one lock per open device). Every operation is
@@ -195,7 +195,7 @@ SV_PLATFORM_API bool UseMidiBackends(const std::vector<std::string>& names);
 SV_PLATFORM_API std::vector<std::string> ActiveMidiBackends();
 
 // Makes "null" the only active backend: one silent device that accepts everything (the
-// offline renderer uses it).
+// offline renderer uses it when it writes no sound).
 SV_PLATFORM_API void InstallNullMidiDevice();
 // The offline synthesizer: the built-in synthesizer (same SoundFont, same settings) rendered
 // in blocks, with no audio device, on the active clock (usually the virtual one). Every
@@ -210,7 +210,7 @@ inline constexpr int kOfflineSampleRate = 44100;
 SV_PLATFORM_API bool InstallOfflineSynthesizer(std::string* problem);
 // Appends to `samples` the interleaved stereo 16-bit samples after the ones handed out
 // before, up to (not including) the first sample at or after `untilNanos`. Unless `exact`,
-// the last few samples before that instant (under 32) may come with the next call: a
+// the last few samples before that instant (under 64) may come with the next call: a
 // message still to come may change them. Call with `exact` at the end.
 SV_PLATFORM_API void PullOfflineAudio(int64_t untilNanos, bool exact,
                                       std::vector<int16_t>* samples);
