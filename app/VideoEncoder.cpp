@@ -170,7 +170,7 @@ class FfmpegEncoder final : public VideoEncoder {
         c->color_primaries = AVCOL_PRI_BT709;
         c->color_trc = AVCOL_TRC_BT709;
         c->color_range = AVCOL_RANGE_MPEG;
-        c->thread_count = 0;  // one per core
+        c->thread_count = 0;  // the encoder's own choice for the cores there are
         AVDictionary* options = nullptr;
         if (settings_.container == VideoContainer::Webm) {
             // Constant quality at the encoder's quickest setting: an export is not a master.
