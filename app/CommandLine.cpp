@@ -88,12 +88,12 @@ std::string UsageText() {
            "                   YUV4MPEG2 stream (4:2:0, C420jpeg) to pipe into a video\n"
            "                   encoder; OUT.mp4 (H.264 + AAC), OUT.mkv (H.264 + FLAC) and\n"
            "                   OUT.webm (VP9 + Opus) are videos with the show's sound, in\n"
-           "                   sync to the sample; --format overrides the name's choice;\n"
-           "                   --audio writes the sound alone as a WAV file; --crf (18) and\n"
-           "                   --preset (veryfast) tune H.264; Ctrl+C ends the file early;\n"
+           "                   sync; --format overrides the name's choice; --audio writes\n"
+           "                   the sound alone as a WAV file; --crf (18) and --preset\n"
+           "                   (veryfast) tune H.264; Ctrl+C ends the file early;\n"
            "                   defaults: 640x480 at 30 fps for frames, 1920x1080 at 60 fps\n"
            "                   for videos, the whole song (with its last notes' release),\n"
-           "                   the generator of the settings, seed 1, the settings' idle rate\n";
+           "                   the settings' generator, seed 1, the settings' idle rate\n";
 }
 
 }  // namespace sv
