@@ -21,6 +21,8 @@ constexpr int kSignals[] = {SIGINT, SIGTERM};
 
 // The handler touches nothing but this lock-free atomic and the pipe it names.
 std::atomic<int> wakeFd{-1};
+// Set by the watcher.
+std::atomic<bool> signalReceived{false};
 
 // What the watcher and the user-interface thread share.
 struct Target {
@@ -45,6 +47,7 @@ extern "C" void OnCloseSignal(int) {
 }
 
 void PostCloseOrRemember() {
+    signalReceived.store(true);
     Target& target = CloseTarget();
     std::lock_guard lock(target.mutex);
     if (target.window != 0) {
@@ -89,6 +92,7 @@ CloseOnSignal::CloseOnSignal() {
     }
     installed = state;
     active_ = true;
+    signalReceived.store(false);
     // Non-blocking for the handler only: it must never wait on a full pipe.
     ::fcntl(state->pipe[1], F_SETFL, O_NONBLOCK);
     wakeFd.store(state->pipe[1]);
@@ -129,6 +133,10 @@ CloseOnSignal::~CloseOnSignal() {
     Target& target = CloseTarget();
     std::lock_guard lock(target.mutex);
     target.closePending = false;
+}
+
+bool CloseSignalReceived() {
+    return signalReceived.load();
 }
 
 void SetWindowClosedBySignal(WindowHandle window) {

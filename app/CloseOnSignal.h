@@ -25,6 +25,10 @@ class CloseOnSignal {
     bool active_ = false;  // false when another one was installed already or no pipe was had
 };
 
+// True when a signal came since the handlers were last installed: tells a close the user
+// asked for from one the program made itself.
+bool CloseSignalReceived();
+
 // The window a signal closes (0 = none yet: a signal is then remembered and closes the next
 // window given). The main window names itself here when it is created, before anything can
 // open a dialog, and withdraws when it closes. User-interface thread.

@@ -4,8 +4,9 @@
 //   sonovis --live [--midi-in PATH]    the show on live MIDI input alone
 //   sonovis --list-devices             the MIDI output devices as the configuration lists them
 //   sonovis --scan [--json] FILE...    track names, channels and length of songs
-//   sonovis --render OUTDIR --song FILE [...]   the show in virtual time, as PNG frames
-//                                      (with --keys FILE, a recorded performance replayed)
+//   sonovis --render OUT --song FILE [...]   the show in virtual time: PNG frames, a stream
+//                                            or a video file with its sound
+//                                            (--keys FILE: a recorded performance replayed)
 //   sonovis --help | --version
 #pragma once
 

@@ -24,22 +24,66 @@ unsigned EncoderCount(unsigned asked) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Names and extensions of the formats, in the order of FrameFormat.
+constexpr struct {
+    FrameFormat format;
+    const char* name;
+} kFormatNames[] = {{FrameFormat::Png, "png"},
+                    {FrameFormat::Y4m, "y4m"},
+                    {FrameFormat::Mp4, "mp4"},
+                    {FrameFormat::Mkv, "mkv"},
+                    {FrameFormat::Webm, "webm"}};
+
+// The lower-case extension of the name's last component, without the dot; "" when the
+// component has none or is nothing but one (".y4m" is a hidden folder's name).
+std::string Extension(const std::string& output) {
+    const std::string name = std::filesystem::path(output).filename().string();
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+        return "";
+    }
+    return Lower(name.substr(dot + 1));
+}
+
 }  // namespace
 
 FrameFormat FormatForOutput(const std::string& output) {
-    const std::string name = Lower(output);
-    const bool y4m = name == "-" || (name.size() > 4 && name.ends_with(".y4m"));
-    return y4m ? FrameFormat::Y4m : FrameFormat::Png;
+    if (output == "-") {
+        return FrameFormat::Y4m;
+    }
+    const std::string extension = Extension(output);
+    for (const auto& entry : kFormatNames) {
+        if (entry.format != FrameFormat::Png && extension == entry.name) {
+            return entry.format;
+        }
+    }
+    return FrameFormat::Png;
 }
 
 std::optional<FrameFormat> ParseFrameFormat(const std::string& name) {
-    if (Lower(name) == "png") {
-        return FrameFormat::Png;
-    }
-    if (Lower(name) == "y4m") {
-        return FrameFormat::Y4m;
+    for (const auto& entry : kFormatNames) {
+        if (Lower(name) == entry.name) {
+            return entry.format;
+        }
     }
     return std::nullopt;
+}
+
+bool IsVideoFile(FrameFormat format) {
+    return format != FrameFormat::Png && format != FrameFormat::Y4m;
+}
+
+std::string UnwritableMediaExtension(const std::string& output) {
+    static const char* const kMedia[] = {"avi", "mov",  "m4v", "mpg", "mpeg", "ogv", "ogg",
+                                         "flv", "wmv",  "ts",  "3gp", "gif",  "png", "jpg",
+                                         "wav", "flac", "mp3", "m4a", "opus", "aac"};
+    const std::string extension = Extension(output);
+    for (const char* media : kMedia) {
+        if (extension == media) {
+            return "." + extension;
+        }
+    }
+    return "";
 }
 
 std::string FrameWriter::PngPath(const std::string& folder, int64_t index) {

@@ -18,13 +18,21 @@
 
 namespace sv {
 
-enum class FrameFormat { Png, Y4m };
+// What a render writes: PNG frames, a YUV4MPEG2 stream (both by FrameWriter), or a video
+// file with sound (VideoEncoder).
+enum class FrameFormat { Png, Y4m, Mp4, Mkv, Webm };
 
 // The kind of output a name asks for: "-" (standard output) and names ending in ".y4m" (any
-// case) are YUV4MPEG2 streams; anything else is a folder of PNG frames.
+// case) are YUV4MPEG2 streams, ".mp4", ".mkv" and ".webm" video files; anything else is a
+// folder of PNG frames.
 FrameFormat FormatForOutput(const std::string& output);
-// "png" or "y4m"; nullopt for anything else.
+// "png", "y4m", "mp4", "mkv" or "webm" (any case); nullopt for anything else.
 std::optional<FrameFormat> ParseFrameFormat(const std::string& name);
+// True for the formats FrameWriter does not write: video files with sound.
+bool IsVideoFile(FrameFormat format);
+// The extension (".avi", any case) of a name that looks like a picture, sound or video file
+// this program cannot write, so that it is not taken for a folder of frames; empty otherwise.
+std::string UnwritableMediaExtension(const std::string& output);
 
 struct FrameOutput {
     FrameFormat format = FrameFormat::Png;

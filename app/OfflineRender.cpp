@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/CloseOnSignal.h"
 #include "app/FrameWriter.h"
 #include "app/Keystrokes.h"
 #include "app/LibraryDiscovery.h"
@@ -18,6 +19,11 @@
 #include "app/Playback.h"
 #include "app/Program.h"
 #include "app/Random.h"
+#include "app/RenderOutput.h"
+#include "app/RenderProgress.h"
+#include "app/SongScan.h"
+#include "app/SoundPump.h"
+#include "app/VideoEncoder.h"
 #include "platform/draw/Gdi.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/time/PacingScheduler.h"
@@ -30,34 +36,10 @@ namespace sv {
 namespace {
 
 constexpr int64_t kMicrosPerSecond = 1000000;
-// The longest span a render covers: virtual time is kept in whole microseconds and frame
-// numbers in 64 bits, and no song lasts anywhere near this long (about eleven days).
-constexpr double kLongestSeconds = 1'000'000.0;
-
-std::optional<double> ParseNumber(const std::string& text) {
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-bool ParseSize(const std::string& text, int* width, int* height) {
-    int w = 0, h = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) {
-        return false;
-    }
-    // Coordinates of the drawing layer and the generators are 16-bit.
-    if (w < 1 || h < 1 || w > 8192 || h > 8192) {
-        return false;
-    }
-    *width = w;
-    *height = h;
-    return true;
-}
-
+// The exit status after Ctrl+C, as shells report a program ended by SIGINT.
+constexpr int kExitInterrupted = 130;
+// How long the synthesizer's release may ring on after the song's end.
+constexpr double kLongestTailSeconds = 2.0;
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -66,7 +48,7 @@ std::string Lower(std::string text) {
 
 // The catalogue position named by --generator: the dialog's number (1-based) or a name.
 std::optional<int16_t> ResolveGenerator(const AppState& state, const std::string& choice) {
-    if (auto number = ParseNumber(choice)) {
+    if (auto number = ParseOptionNumber(choice)) {
         int n = static_cast<int>(*number);
         if (n == *number && n >= 1 && n <= state.generatorCount) {
             return static_cast<int16_t>(n - 1);
@@ -106,17 +88,23 @@ PumpResult PumpWindowMessages() {
 
 // Plays the show at the virtual clock's instant as the main loop's passes do: window messages
 // first, then every played message at once, then the animation step when `idleStep`. Returns
-// what the last delivery of window messages noted.
+// what the deliveries of window messages noted.
 PumpResult PlayInstant(AppState& state, PacingScheduler& pacing, bool idleStep) {
     const PacingTime now = pacing.Now();
     PumpResult pumped = PumpWindowMessages();
+    // A request noted by any of the deliveries counts, not only by the last one.
+    auto pumpAgain = [&pumped] {
+        const PumpResult more = PumpWindowMessages();
+        pumped.closeRequested |= more.closeRequested;
+        pumped.configureRequested |= more.configureRequested;
+    };
     while (pacing.StepTaken(now, false, IdleStep(state, false)) ==
            PacingScheduler::AfterStep::StepAgain) {
-        pumped = PumpWindowMessages();
+        pumpAgain();
     }
     if (idleStep) {
         pacing.StepTaken(now, true, IdleStep(state, true));
-        pumped = PumpWindowMessages();
+        pumpAgain();
     }
     return pumped;
 }
@@ -127,11 +115,22 @@ void ReportMessageBoxes(std::ostream& err) {
     }
 }
 
-void WriteFrame(FrameWriter& writer, const Framebuffer& framebuffer) {
-    std::vector<uint32_t> pixels = writer.TakeBuffer();
+void WriteFrame(RenderOutput& output, const Framebuffer& framebuffer) {
+    std::vector<uint32_t> pixels = output.TakeBuffer();
     pixels.resize(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
     ConvertForDisplay(framebuffer, pixels.data(), framebuffer.Width());
-    writer.Write(std::move(pixels));
+    output.WriteFrame(std::move(pixels));
+}
+
+// The frames a render of the whole song writes, from the song's length to the second (the
+// release tail not counted); 0 when the length is unknown.
+int64_t EstimatedFrames(const RenderOptions& options) {
+    ScanResult scan;
+    if (Scan(options.song, scan) != 0 || scan.length <= 0) {
+        return 0;
+    }
+    const double seconds = scan.length + 1 - options.start;
+    return seconds > 0 ? static_cast<int64_t>(std::ceil(seconds * *options.fps)) : 0;
 }
 
 // A private copy of the user's colours and parameters for one render: a song's own settings
@@ -180,7 +179,7 @@ AppState* StartShow(const RenderOptions& options, PrivateImageSettings& imageSet
                     std::ostream& err) {
     ReadInstallPath();
     imageSettings.CopyFrom(InstallFilePath("image.ini"));
-    SetScreenSizeForTesting(options.width, options.height);
+    SetScreenSizeForTesting(*options.width, *options.height);
     RegisterWindowClass(kProgramTitle, MainWindowProc);
     WindowHandle window = CreateAppWindow(kProgramTitle, kProgramTitle);
     // Shown (headless) like the program's window, so it gets its paints.
@@ -275,107 +274,56 @@ std::vector<std::string> InstalledGeneratorNames() {
     return names;
 }
 
-std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments,
-                                                std::string* error) {
-    RenderOptions options;
-    auto fail = [&](const std::string& text) {
-        *error = text;
-        return std::nullopt;
-    };
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
-        if (name.rfind("--", 0) != 0) {
-            if (!options.output.empty()) {
-                return fail("more than one output");
-            }
-            options.output = name;
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            return fail(name + " needs a value");
-        }
-        const std::string& value = arguments[++i];
-        std::optional<double> number = ParseNumber(value);
-        if (name == "--song") {
-            options.song = value;
-        } else if (name == "--generator") {
-            options.generator = value;
-        } else if (name == "--keys") {
-            options.keys = value == "none" ? "" : value;
-        } else if (name == "--format") {
-            options.format = ParseFrameFormat(value);
-            if (!options.format) {
-                return fail("--format takes png or y4m");
-            }
-        } else if (name == "--size") {
-            if (!ParseSize(value, &options.width, &options.height)) {
-                return fail("--size takes WIDTHxHEIGHT");
-            }
-        } else if (name == "--fps" && number && *number > 0 && *number <= 1000) {
-            options.fps = *number;
-        } else if ((name == "--start" || name == "--seconds") && number && *number >= 0 &&
-                   *number > kLongestSeconds) {
-            return fail(name + " " + value + " is too long: at most " +
-                        std::to_string(static_cast<int64_t>(kLongestSeconds)) + " seconds");
-        } else if (name == "--start" && number && *number >= 0) {
-            options.start = *number;
-        } else if (name == "--seconds" && number && *number >= 0) {
-            options.seconds = *number;
-        } else if (name == "--seed" && number && *number >= 0 && *number <= 4294967295.0 &&
-                   *number == std::floor(*number)) {
-            options.seed = static_cast<uint32_t>(*number);
-        } else if (name == "--idlerate" && number && *number >= 0 && *number <= 100000 &&
-                   *number == std::floor(*number)) {
-            options.idleRate = static_cast<int>(*number);
-        } else {
-            return fail("bad option " + name + " " + value);
-        }
-    }
-    if (options.output.empty()) {
-        return fail("--render needs an output: a folder, a .y4m file or - (standard output)");
-    }
-    if (options.song.empty()) {
-        return fail("--render needs --song FILE");
-    }
-    return options;
-}
-
-int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostream& err) {
+int RunOfflineRender(const RenderOptions& given, std::ostream& out, std::ostream& err,
+                     std::ostream* progressOut, bool progressIsTerminal) {
     const auto began = std::chrono::steady_clock::now();
     // Checked before anything is written: a keystroke file asked for by name must be there.
-    if (options.keys && !options.keys->empty()) {
-        if (const std::string problem = KeystrokeFileProblem(*options.keys); !problem.empty()) {
+    if (given.keys && !given.keys->empty()) {
+        if (const std::string problem = KeystrokeFileProblem(*given.keys); !problem.empty()) {
             err << "sonovis: --keys: " << problem << "\n";
             return 1;
         }
     }
-    FrameOutput output;
-    output.format = options.format.value_or(FormatForOutput(options.output));
-    output.path = options.output;
-    output.width = options.width;
-    output.height = options.height;
-    output.fps = options.fps;
-    FrameWriter writer(output);
+    const RenderOptions options = WithFormatDefaults(given);
+    const double fps = *options.fps;
     std::string openError;
-    if (!writer.Open(&openError)) {
+    std::unique_ptr<RenderOutput> output = RenderOutput::Open(options, &openError);
+    if (output == nullptr) {
         err << "sonovis: " << openError << "\n";
         return 1;
     }
     // The stream owns standard output: the report goes beside it.
-    std::ostream& report = output.path == "-" && output.format == FrameFormat::Y4m ? err : out;
+    std::ostream& report =
+        options.output == "-" && RenderFormat(options) == FrameFormat::Y4m ? err : out;
     VirtualClock& clock = VirtualClock::Install();
-    InstallNullMidiDevice();
+    const bool sound = output->WantsSound();
+    if (sound) {
+        std::string problem;
+        if (!InstallOfflineSynthesizer(&problem)) {
+            VirtualClock::UseRealClock();
+            err << "sonovis: cannot render the sound: " << problem << "\n";
+            return 1;
+        }
+    } else {
+        InstallNullMidiDevice();
+    }
     // The render plays with the user's settings and leaves them as they are.
     SetSettingsWritable(false);
+    // Ctrl+C closes the show's window; the render notices and ends the file there.
+    CloseOnSignal closeOnSignal;
 
     // Closes the show as the program does (player closed, the generator's DeInit, plug-ins
     // unloaded) and gives the real clock back.
-    auto closeShow = [] {
+    auto closeShow = [sound] {
         if (AppState* open = Program().appState) {
             open->songStarted = nullptr;
             SendMessage(open->hwnd, WM_CLOSE, 0, 0);
         }
         PumpWindowMessages();
+        if (sound) {
+            InstallNullMidiDevice();
+            ReleaseOfflineSynthesizer();
+        }
         VirtualClock::UseRealClock();
         SetSettingsWritable(true);
         Program().imageSettingsFile.clear();
@@ -386,9 +334,15 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
         closeShow();
         return 1;
     }
-    // Without --seconds the render ends with the song: when the next one starts.
+    // Without --seconds the render ends with the song: when the next one starts. Its notes
+    // must not sound in the release tail of this one.
     bool nextSongStarted = false;
-    state->songStarted = [&nextSongStarted] { nextSongStarted = true; };
+    state->songStarted = [&nextSongStarted, &options, sound] {
+        nextSongStarted = true;
+        if (sound && !options.seconds) {
+            StopOfflineSynthesizerInput();
+        }
+    };
     const int idleRate = options.idleRate.value_or(ReadIntSetting(Setting::IdleRate));
     // Virtual time is still 0 here: idle step k falls due at k / idleRate seconds.
     PacingScheduler pacing(
@@ -397,13 +351,19 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
     const Framebuffer* framebuffer = WindowFramebuffer(state->hwnd);
 
     auto frameTime = [&](int64_t k) {
-        return std::llround((options.start + static_cast<double>(k) / options.fps) *
-                            kMicrosPerSecond);
+        return std::llround((options.start + static_cast<double>(k) / fps) * kMicrosPerSecond);
     };
-    const int64_t frameCount =
-        options.seconds ? static_cast<int64_t>(std::ceil(*options.seconds * options.fps - 1e-9))
-                        : INT64_MAX;
+    const int64_t frameCount = options.seconds
+                                   ? static_cast<int64_t>(std::ceil(*options.seconds * fps - 1e-9))
+                                   : INT64_MAX;
+    std::optional<RenderProgress> progress;
+    if (progressOut != nullptr) {
+        const int64_t total = options.seconds ? frameCount : EstimatedFrames(options);
+        progress.emplace(*progressOut, progressIsTerminal, fps, total, !options.seconds);
+    }
+    SoundPump soundPump(*output, options.start);
     int64_t frame = 0;
+    bool interrupted = false;
     while (frame < frameCount) {
         const int64_t nextFrame = frameTime(frame);
         // Unpaced, the live loop takes an idle step on every pass; in virtual time the only
@@ -424,7 +384,12 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
         }
         clock.AdvanceTo(now);
         const PumpResult pumped = PlayInstant(*state, pacing, now == nextIdle);
+        if (pumped.closeRequested && CloseSignalReceived()) {
+            interrupted = true;
+            break;
+        }
         if (pumped.closeRequested || !state->playing) {
+            progress.reset();  // its line ends before the message
             err << "sonovis: the show stopped at " << static_cast<double>(now) / kMicrosPerSecond
                 << " s\n";
             ReportMessageBoxes(err);
@@ -441,20 +406,52 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
             break;
         }
         if (now == nextFrame) {
-            WriteFrame(writer, *framebuffer);
+            if (sound) {
+                soundPump.Pull(now, false);
+            }
+            WriteFrame(*output, *framebuffer);
             ++frame;
+            if (progress) {
+                progress->Update(frame);
+            }
         }
     }
+    if (sound && !options.seconds && !interrupted) {
+        // The song's last notes ring out over its last picture, until silence or the limit.
+        const int64_t tailFrames = static_cast<int64_t>(std::ceil(kLongestTailSeconds * fps));
+        soundPump.Pull(frameTime(frame), true);
+        for (int64_t k = 0; k < tailFrames; ++k) {
+            if (soundPump.PullUnlessSilent(frameTime(frame + 1))) {
+                break;
+            }
+            WriteFrame(*output, *framebuffer);
+            ++frame;
+            if (progress) {
+                progress->Update(frame);
+            }
+        }
+    }
+    if (sound) {
+        soundPump.Pull(frameTime(frame), true);
+    }
     closeShow();
-    std::string failedPath;
-    if (!writer.Finish(&failedPath)) {
-        err << "sonovis: cannot write " << failedPath << "\n";
+    if (progress) {
+        progress->Done(frame);
+    }
+    std::string failure;
+    if (!output->Finish(&failure)) {
+        err << "sonovis: " << failure << "\n";
         return 1;
     }
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     report << "frames: " << frame << "\n";
     report << "time: " << took << " s\n";
+    if (interrupted) {
+        err << "sonovis: stopped by a signal after " << frame << " frames; " << options.output
+            << " holds what was rendered\n";
+        return kExitInterrupted;
+    }
     return 0;
 }
 

@@ -1,4 +1,6 @@
 // sonovis: the program's entry point.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -35,7 +37,8 @@ int main(int argc, char** argv) {
                 std::cerr << "sonovis: " << error << "\n\n" << sv::UsageText();
                 return 2;
             }
-            return sv::RunOfflineRender(*options, std::cout, std::cerr);
+            return sv::RunOfflineRender(*options, std::cout, std::cerr, &std::cerr,
+                                        ::isatty(STDERR_FILENO) == 1);
         }
         case sv::CommandLine::Mode::Invalid:
             std::cerr << "sonovis: " << command.error << "\n\n" << sv::UsageText();

@@ -11,10 +11,9 @@ namespace sv {
 namespace {
 
 constexpr MidiOutBackend kBackends[] = {
-    {"synth", EnumerateSynthesizerDevices},
-    {"alsa", EnumerateAlsaDevices},
-    {"capture", EnumerateCapturingDevices},
-    {"null", EnumerateNullDevices},
+    {"synth", EnumerateSynthesizerDevices}, {"alsa", EnumerateAlsaDevices},
+    {"capture", EnumerateCapturingDevices}, {"null", EnumerateNullDevices},
+    {"offline", EnumerateOfflineDevices},
 };
 
 const MidiOutBackend* FindBackend(std::string_view name) {
@@ -104,6 +103,10 @@ bool UseMidiBackends(const std::vector<std::string>& names) {
 
 void InstallNullMidiDevice() {
     Select({FindBackend("null")});
+}
+
+void InstallOfflineMidiDevice() {
+    Select({FindBackend("offline")});
 }
 
 void UseSystemMidiDevices() {

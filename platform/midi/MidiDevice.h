@@ -60,6 +60,10 @@ std::vector<MidiOutDeviceEntry> EnumerateSynthesizerDevices();  // "synth": one 
 std::vector<MidiOutDeviceEntry> EnumerateAlsaDevices();         // "alsa": output ports
 std::vector<MidiOutDeviceEntry> EnumerateCapturingDevices();    // "capture": one device
 std::vector<MidiOutDeviceEntry> EnumerateNullDevices();         // "null": one device
+std::vector<MidiOutDeviceEntry> EnumerateOfflineDevices();      // "offline": one device
+
+// Makes "offline" the only active backend (InstallOfflineSynthesizer does, after making it).
+void InstallOfflineMidiDevice();
 
 // The devices of the active backends (UseMidiBackends), numbered as callers see them: the
 // backends in their selected order, each one's devices in its own order.

@@ -3,14 +3,15 @@
 // The devices come from backends, chosen by name: "synth" (the built-in software synthesizer,
 // FluidSynth with the TimGM6mb soundfont, technology MOD_SWSYNTH, one device), "alsa" (every
 // ALSA sequencer port that accepts output; none, quietly, when there is no sequencer),
-// "capture" (a device that records every call on the active clock, Timer.h) and "null" (a
-// silent device that accepts everything). The devices are numbered across the active
-// backends; the MIDI mapper (-1 / 0xFFFF) is device 0.
+// "capture" (a device that records every call on the active clock, Timer.h), "null" (a
+// silent device that accepts everything) and "offline" (the built-in synthesizer rendered
+// into samples on the active clock, for exporting a show with its sound). The devices are numbered
+// across the active backends; the MIDI mapper (-1 / 0xFFFF) is device 0.
 //
 // The program uses the system set, "synth" then "alsa": device 0 is the built-in synthesizer,
 // then the ALSA ports follow in client and port order. On a machine without an audio device
 // the synthesizer runs silently. Tests select the capturing device, the offline renderer the
-// null one.
+// null one, or the offline synthesizer when it writes the show's sound.
 //
 // Short messages may be sent from the timer thread and the user-interface thread at the same
 // time; each message goes out whole (one lock per open device). Every operation is
@@ -184,7 +185,7 @@ class SV_PLATFORM_API CapturingMidiDevice {
 };
 
 // Every backend name, in the order the backends are defined: "synth", "alsa", "capture",
-// "null".
+// "null", "offline".
 SV_PLATFORM_API std::vector<std::string> MidiBackendNames();
 // Makes the named backends the active ones: their devices are numbered in the order the names
 // are given, each backend's devices in its own order. Returns false and changes nothing when
@@ -194,8 +195,31 @@ SV_PLATFORM_API bool UseMidiBackends(const std::vector<std::string>& names);
 SV_PLATFORM_API std::vector<std::string> ActiveMidiBackends();
 
 // Makes "null" the only active backend: one silent device that accepts everything (the
-// offline renderer uses it).
+// offline renderer uses it when it writes no sound).
 SV_PLATFORM_API void InstallNullMidiDevice();
+// The offline synthesizer: the built-in synthesizer (same SoundFont, same settings) rendered
+// in blocks, with no audio device, on the active clock (usually the virtual one). Every
+// message reaches it at its instant on that clock, TimerNowNanos(), and sample n sounds at
+// n / kOfflineSampleRate seconds of that clock: nothing can drift from pictures drawn on the
+// same clock. Messages take effect on FluidSynth's 64-sample grid, at the grid point that
+// makes a note heard within 32 samples (0.73 ms) of its instant, early or late.
+inline constexpr int kOfflineSampleRate = 44100;
+// Makes "offline" the only active backend (one device, the mapper too) with a fresh, silent
+// synthesizer at sample 0. False, with a sentence for the user in `problem`, when the
+// SoundFont cannot be loaded or the synthesizer cannot be made.
+SV_PLATFORM_API bool InstallOfflineSynthesizer(std::string* problem);
+// Appends to `samples` the interleaved stereo 16-bit samples after the ones handed out
+// before, up to (not including) the first sample at or after `untilNanos`. Unless `exact`,
+// the last few samples before that instant (under 64) may come with the next call: a
+// message still to come may change them. Call with `exact` at the end.
+SV_PLATFORM_API void PullOfflineAudio(int64_t untilNanos, bool exact,
+                                      std::vector<int16_t>* samples);
+// From now on messages to the offline synthesizer are taken and ignored: what sounds rings
+// out as it would (the end of a show whose player starts the next song).
+SV_PLATFORM_API void StopOfflineSynthesizerInput();
+// Frees the offline synthesizer (the devices opened from it play nothing afterwards).
+SV_PLATFORM_API void ReleaseOfflineSynthesizer();
+
 // Restores the system set, "synth" then "alsa", which is also the set at start.
 SV_PLATFORM_API void UseSystemMidiDevices();
 

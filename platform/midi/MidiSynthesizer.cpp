@@ -4,7 +4,6 @@
 // closes the device for every song, and loading the soundfont is the slow part. Closing
 // silences it. Its audio output starts at the first open and restarts at an open after the
 // audio driver setting changed (SynthesizerAudio.cpp chooses the driver).
-#include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
 #include <cstdio>
@@ -12,29 +11,10 @@
 
 #include "platform/midi/MidiDevice.h"
 #include "platform/midi/SynthesizerAudio.h"
+#include "platform/midi/SynthesizerCore.h"
 
 namespace sv {
 namespace {
-
-// FluidSynth's default gain of 0.2 is far quieter than other players; 0.7 is loud without
-// clipping on dense General MIDI songs.
-constexpr double kSynthGain = 0.7;
-
-// Expected failures (no sound server, no sound card, a soundfont that will not load) are
-// answered through the open's result; the libraries must not print them on their own.
-void DropFluidLog(int level, const char* message, void* data) {}
-void DropAlsaError(const char* file, int line, const char* function, int error, const char* fmt,
-                   ...) {}
-
-void SilenceLibraryLogs() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
-            fluid_set_log_function(level, DropFluidLog, nullptr);
-        }
-        snd_lib_error_set_handler(DropAlsaError);
-    });
-}
 
 class SynthesizerEngine {
   public:
@@ -103,7 +83,7 @@ class SynthesizerEngine {
         if (settings_ == nullptr) {
             return false;
         }
-        fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
+        ApplySynthesizerSettings(settings_);
         synth_ = new_fluid_synth(settings_);
         if (synth_ == nullptr) {
             delete_fluid_settings(settings_);
@@ -116,9 +96,7 @@ class SynthesizerEngine {
     // Says once per file, on standard error, which SoundFont failed and which setting names
     // it; the text stays readable for the program's own message.
     void ReportSoundfontProblem() {
-        problem_ = "The SoundFont \"" + wantedSoundfont_ +
-                   "\" cannot be loaded. Set \"soundfont\" in sonovis.ini to a SoundFont "
-                   "(.sf2) file, or leave it empty for the built-in one.";
+        problem_ = SoundfontProblem(wantedSoundfont_);
         if (reportedSoundfont_ != wantedSoundfont_) {
             reportedSoundfont_ = wantedSoundfont_;
             std::fprintf(stderr, "sonovis: %s\n", problem_.c_str());
@@ -126,12 +104,7 @@ class SynthesizerEngine {
     }
 
     bool LoadWantedSoundfont() {
-        // Checked first: the loaders behind fluid_synth_sfload report a malformed file through
-        // logs of their own, which cannot be silenced from here.
-        if (!fluid_is_soundfont(wantedSoundfont_.c_str())) {
-            return false;
-        }
-        const int id = fluid_synth_sfload(synth_, wantedSoundfont_.c_str(), 1);
+        const int id = LoadSoundfont(synth_, wantedSoundfont_);
         if (id == FLUID_FAILED) {
             return false;
         }
@@ -162,63 +135,14 @@ class SynthesizerDevice final : public MidiDevice {
         return synth_ != nullptr ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
     }
 
-    uint16_t Short(uint32_t message) override {
-        const uint8_t status = static_cast<uint8_t>(message);
-        const int channel = status & 0x0F;
-        const int data1 = (message >> 8) & 0x7F;
-        const int data2 = (message >> 16) & 0x7F;
-        // The synthesizer's own results (e.g. a note-off for a note that is not sounding) say
-        // nothing about delivery, so they are not passed on.
-        switch (status & 0xF0) {
-            case 0x80:
-                fluid_synth_noteoff(synth_, channel, data1);
-                break;
-            case 0x90:
-                fluid_synth_noteon(synth_, channel, data1, data2);  // velocity 0 is a note-off
-                break;
-            case 0xA0:
-                fluid_synth_key_pressure(synth_, channel, data1, data2);
-                break;
-            case 0xB0:
-                fluid_synth_cc(synth_, channel, data1, data2);
-                break;
-            case 0xC0:
-                fluid_synth_program_change(synth_, channel, data1);
-                break;
-            case 0xD0:
-                fluid_synth_channel_pressure(synth_, channel, data1);
-                break;
-            case 0xE0:
-                fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7));
-                break;
-            case 0xF0:
-                if (status == 0xFF) {
-                    fluid_synth_system_reset(synth_);
-                }
-                break;  // other system messages mean nothing to a synthesizer
-            default:
-                return MMSYSERR_ERROR;  // a data byte where the status belongs
-        }
-        return MMSYSERR_NOERROR;
-    }
+    uint16_t Short(uint32_t message) override { return PlayShortMessage(synth_, message); }
 
     uint16_t Long(const uint8_t* data, uint32_t length) override {
-        // FluidSynth takes the message without its F0 and F7 framing bytes.
-        if (length < 2 || data[0] != 0xF0) {
-            return MMSYSERR_ERROR;
-        }
-        const uint32_t end = data[length - 1] == 0xF7 ? length - 1 : length;
-        const int result =
-            fluid_synth_sysex(synth_, reinterpret_cast<const char*>(data + 1),
-                              static_cast<int>(end - 1), nullptr, nullptr, nullptr, 0);
-        return result == FLUID_OK ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+        return PlaySystemExclusive(synth_, data, length);
     }
 
     uint16_t Reset() override {
-        for (int channel = 0; channel < 16; ++channel) {
-            fluid_synth_cc(synth_, channel, 123, 0);  // all notes off
-            fluid_synth_cc(synth_, channel, 121, 0);  // reset all controllers (pedals up)
-        }
+        ResetAllChannels(synth_);
         return MMSYSERR_NOERROR;
     }
 
@@ -263,6 +187,10 @@ std::vector<std::string> SynthesizerAudioDriversTried() {
 
 std::string SynthesizerProblem() {
     return SynthesizerEngine::Instance().Problem();
+}
+
+std::string WantedSynthesizerSoundfont() {
+    return SynthesizerEngine::Instance().Soundfont();
 }
 
 std::string SynthesizerAudioDriver() {

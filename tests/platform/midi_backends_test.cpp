@@ -30,7 +30,7 @@ std::vector<std::string> ProductNames() {
 }
 
 TEST_F(MidiBackendsTest, EveryBackendHasANameAndTheSystemSetIsActive) {
-    EXPECT_EQ(MidiBackendNames(), (Names{"synth", "alsa", "capture", "null"}));
+    EXPECT_EQ(MidiBackendNames(), (Names{"synth", "alsa", "capture", "null", "offline"}));
     EXPECT_EQ(ActiveMidiBackends(), (Names{"synth", "alsa"}));
 }
 
