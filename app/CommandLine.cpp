@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/PixelScale.h"
+
 namespace sv {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -11,11 +13,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     std::vector<std::string> positional;
     bool optionsEnded = false;
-    for (const std::string& argument : arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         // Anything that starts with "-" is an option, so a mistyped one ("-x") is never taken
         // for a song and written into the settings; "--" lets a song's name start with "-".
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             positional.push_back(argument);
+        } else if (argument == "--scale") {
+            if (i + 1 >= arguments.size() || !ParsePixelScale(arguments[i + 1])) {
+                result.mode = CommandLine::Mode::Invalid;
+                result.error = "--scale takes a whole number 1.." +
+                               std::to_string(kLargestPixelScale) + " or auto";
+                return result;
+            }
+            result.scale = arguments[++i];
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--help") {
@@ -33,6 +44,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             result.error = "unknown option " + argument;
             return result;
         }
+    }
+    if (!result.scale.empty() && result.mode != CommandLine::Mode::Show) {
+        result.mode = CommandLine::Mode::Invalid;
+        result.error = "--scale goes with the show (or --render), not with other commands";
+        return result;
     }
     if (result.mode == CommandLine::Mode::Scan) {
         if (positional.empty()) {
@@ -67,17 +83,20 @@ std::string GeneratorListText(const std::vector<std::string>& names) {
 }
 
 std::string UsageText() {
-    return "Usage: sonovis [FILE]\n"
+    return "Usage: sonovis [--scale N|auto] [FILE]\n"
            "       sonovis --list-devices\n"
            "       sonovis --scan [--json] FILE...\n"
            "       sonovis --render OUTDIR|OUT.y4m|- --song FILE [--format png|y4m]\n"
            "               [--generator N|NAME] [--size WxH] [--fps N] [--start S]\n"
-           "               [--seconds S] [--seed N] [--idlerate N]\n"
+           "               [--seconds S] [--seed N] [--idlerate N] [--scale N|auto]\n"
            "       sonovis --help | --version\n"
            "\n"
            "Plays Standard MIDI Files and fills the screen with pictures that answer every\n"
            "note. FILE becomes the song list of the configuration dialog.\n"
            "\n"
+           "  --scale N|auto   draw into a framebuffer N times smaller than the window and\n"
+           "                   show it N times larger, pixel for pixel (the setting \"scale\",\n"
+           "                   default 1); auto: the largest N that still draws 640x480\n"
            "  --list-devices   list the MIDI output devices (the dialog's positions)\n"
            "  --scan           print each file's channels, track names and length\n"
            "  --json           with --scan: one JSON object per file\n"

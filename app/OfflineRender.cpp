@@ -14,9 +14,11 @@
 #include "app/FrameWriter.h"
 #include "app/LibraryDiscovery.h"
 #include "app/MainWindow.h"
+#include "app/PixelScale.h"
 #include "app/Playback.h"
 #include "app/Program.h"
 #include "app/Random.h"
+#include "platform/draw/Enlarge.h"
 #include "platform/draw/Gdi.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/time/PacingScheduler.h"
@@ -126,10 +128,22 @@ void ReportMessageBoxes(std::ostream& err) {
     }
 }
 
-void WriteFrame(FrameWriter& writer, const Framebuffer& framebuffer) {
+// Writes the window's picture as the screen shows it: a framebuffer drawn at a pixel scale is
+// enlarged to the frame's size, pixel for pixel. `converted` is scratch space kept between
+// frames.
+void WriteFrame(FrameWriter& writer, const Framebuffer& framebuffer, int scale, int width,
+                int height, std::vector<uint32_t>& converted) {
     std::vector<uint32_t> pixels = writer.TakeBuffer();
-    pixels.resize(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
-    ConvertForDisplay(framebuffer, pixels.data(), framebuffer.Width());
+    if (scale == 1) {
+        pixels.resize(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
+        ConvertForDisplay(framebuffer, pixels.data(), framebuffer.Width());
+    } else {
+        converted.resize(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
+        ConvertForDisplay(framebuffer, converted.data(), framebuffer.Width());
+        pixels.resize(static_cast<size_t>(width) * height);
+        EnlargePixels(converted.data(), framebuffer.Width(), pixels.data(), width, width, height,
+                      scale, Rect{0, 0, framebuffer.Width(), framebuffer.Height()});
+    }
     writer.Write(std::move(pixels));
 }
 
@@ -180,6 +194,7 @@ AppState* StartShow(const RenderOptions& options, PrivateImageSettings& imageSet
     ReadInstallPath();
     imageSettings.CopyFrom(InstallFilePath("image.ini"));
     SetScreenSizeForTesting(options.width, options.height);
+    Program().scaleOption = options.scale;
     RegisterWindowClass(kProgramTitle, MainWindowProc);
     WindowHandle window = CreateAppWindow(kProgramTitle, kProgramTitle);
     // Shown (headless) like the program's window, so it gets its paints.
@@ -300,6 +315,12 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
             if (!options.format) {
                 return fail("--format takes png or y4m");
             }
+        } else if (name == "--scale") {
+            if (!ParsePixelScale(value)) {
+                return fail("--scale takes a whole number 1.." +
+                            std::to_string(kLargestPixelScale) + " or auto");
+            }
+            options.scale = value;
         } else if (name == "--size") {
             if (!ParseSize(value, &options.width, &options.height)) {
                 return fail("--size takes WIDTHxHEIGHT");
@@ -364,6 +385,7 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
         PumpWindowMessages();
         VirtualClock::UseRealClock();
         SetSettingsWritable(true);
+        Program().scaleOption.clear();
         Program().imageSettingsFile.clear();
     };
     PrivateImageSettings imageSettings;
@@ -381,6 +403,8 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
         idleRate, [&clock] { return PacingTime(std::chrono::microseconds(clock.NowMicros())); },
         std::chrono::microseconds(1));
     const Framebuffer* framebuffer = WindowFramebuffer(state->hwnd);
+    const int scale = GetWindowScale(state->hwnd);
+    std::vector<uint32_t> converted;
 
     auto frameTime = [&](int64_t k) {
         return std::llround((options.start + static_cast<double>(k) / options.fps) *
@@ -427,7 +451,7 @@ int RunOfflineRender(const RenderOptions& options, std::ostream& out, std::ostre
             break;
         }
         if (now == nextFrame) {
-            WriteFrame(writer, *framebuffer);
+            WriteFrame(writer, *framebuffer, scale, options.width, options.height, converted);
             ++frame;
         }
     }

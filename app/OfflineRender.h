@@ -32,6 +32,9 @@ struct RenderOptions {
     std::optional<double> seconds;  // length of the render; default: to the song's end
     uint32_t seed = 1;              // the program's and the plug-ins' random numbers
     std::optional<int> idleRate;    // animation steps per second; default: "idlerate"
+    // --scale N|auto: the window's pixel scale; the frames keep the size above, the show draws
+    // into one that many times smaller. Empty = the "scale" setting.
+    std::string scale;
 };
 
 // Parses the arguments after "--render"; on failure returns nullopt and sets `error`.

@@ -34,6 +34,9 @@ enum class Setting {
     SoundFont,    // "soundfont": the built-in synthesizer's SoundFont, empty = default; read
     AudioDriver,  // "audiodriver": its audio driver, empty = PulseAudio, ALSA, none; read
     MaxEvents,    // "maxevents": the most events a song may have; only read
+    // "scale": the main window's pixel scale, a whole number or "auto" (PixelScale.h); only
+    // read, and --scale wins over it.
+    Scale,
 };
 
 enum class SettingType { Text, Integer };

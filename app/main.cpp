@@ -46,5 +46,6 @@ int main(int argc, char** argv) {
             }
             break;
     }
+    sv::Program().scaleOption = command.scale;
     return sv::RunProgram(argc, argv, command.songPath);
 }
