@@ -48,14 +48,18 @@ grep -qx "file=\"$song\"" "$install/sonovis.ini" || fail "the second start chang
 # OK plays the song: after a while every 2x2 square of the screen is one colour, and some
 # are lit.
 xdotool windowfocus --sync "$config" key Return
-sleep 4
-import -window root "$work/shot.png"
+lit=0
+for _ in $(seq 1 15); do
+    sleep 1
+    import -window root "$work/shot.png"
+    lit=$(convert "$work/shot.png" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)
+    [ "$lit" -gt 0 ] && break
+done
+echo "lit pixels: $lit"
+[ "$lit" -gt 0 ] || fail "the show drew nothing in 15 s"
 convert "$work/shot.png" -sample 50% -sample 200% "$work/squares.png"
 differing=$(compare -metric AE "$work/shot.png" "$work/squares.png" null: 2>&1 || true)
 [ "$differing" = 0 ] || fail "$differing pixels differ from their 2x2 square"
-lit=$(convert "$work/shot.png" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)
-echo "lit pixels: $lit"
-[ "$lit" -gt 0 ] || fail "the show drew nothing"
 
 kill -TERM "$pid"  # closes the show as a quit does
 for _ in $(seq 1 50); do
