@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/PixelScale.h"
+
 namespace sv {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -26,6 +28,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 return result;
             }
             result.midiInPath = arguments[++k];
+        } else if (argument == "--scale") {
+            if (k + 1 >= arguments.size() || !ParsePixelScale(arguments[k + 1])) {
+                result.mode = CommandLine::Mode::Invalid;
+                result.error = "--scale takes a whole number 1.." +
+                               std::to_string(kLargestPixelScale) + " or auto";
+                return result;
+            }
+            result.scale = arguments[++k];
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--help") {
@@ -47,6 +57,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if ((result.live || !result.midiInPath.empty()) && result.mode != CommandLine::Mode::Show) {
         result.mode = CommandLine::Mode::Invalid;
         result.error = "--live and --midi-in go with the show only";
+        return result;
+    }
+    if (!result.scale.empty() && result.mode != CommandLine::Mode::Show) {
+        result.mode = CommandLine::Mode::Invalid;
+        result.error = "--scale goes with the show (or --render), not with other commands";
         return result;
     }
     if (result.mode == CommandLine::Mode::Scan) {
@@ -87,7 +102,7 @@ std::string GeneratorListText(const std::vector<std::string>& names) {
 }
 
 std::string UsageText() {
-    return "Usage: sonovis [--midi-in PATH] [FILE]\n"
+    return "Usage: sonovis [--scale N|auto] [--midi-in PATH] [FILE]\n"
            "       sonovis --live [--midi-in PATH]\n"
            "       sonovis --list-devices\n"
            "       sonovis --scan [--json] FILE...\n"
@@ -95,12 +110,15 @@ std::string UsageText() {
            "               [--format png|y4m|mp4|mkv|webm] [--audio OUT.wav]\n"
            "               [--generator N|NAME] [--size WxH] [--fps N] [--start S]\n"
            "               [--seconds S] [--seed N] [--idlerate N] [--keys FILE|none]\n"
-           "               [--crf N] [--preset NAME]\n"
+           "               [--crf N] [--preset NAME] [--scale N|auto]\n"
            "       sonovis --help | --version\n"
            "\n"
            "Plays Standard MIDI Files and fills the screen with pictures that answer every\n"
            "note. FILE becomes the song list of the configuration dialog.\n"
            "\n"
+           "  --scale N|auto   draw into a framebuffer N times smaller than the window and\n"
+           "                   show it N times larger, pixel for pixel (the setting \"scale\",\n"
+           "                   default 1); auto: the largest N that still draws 640x480\n"
            "  --live           run the show on live MIDI input alone, without a song and\n"
            "                   without the configuration dialog (the stored choices)\n"
            "  --midi-in PATH   also read MIDI input from PATH, a MIDI device\n"

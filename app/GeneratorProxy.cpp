@@ -42,6 +42,7 @@ GeneratorProxy::~GeneratorProxy() {
 }
 
 int16_t GeneratorProxy::Bind(WindowHandle window, LibraryHandle library, int16_t generatorNumber) {
+    window_ = window;
     prefix_ = reinterpret_cast<PrefixFunction>(FindExport(library, "Image_Prefix"));
     if (prefix_ == nullptr) {
         ReportMissing(window, "Image_Prefix");
@@ -96,7 +97,9 @@ void GeneratorProxy::AssignColors(int16_t channelSelector) {
 }
 
 void GeneratorProxy::DisplaySize(int16_t width, int16_t height, DcHandle dc) {
-    displaySize_(width, height, static_cast<int16_t>(dc));
+    const Point drawingArea = ClientSizeAt(window_, width, height);
+    displaySize_(static_cast<int16_t>(drawingArea.x), static_cast<int16_t>(drawingArea.y),
+                 static_cast<int16_t>(dc));
 }
 
 int16_t GeneratorProxy::Key(int16_t keyArgument) {

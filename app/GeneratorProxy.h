@@ -26,6 +26,9 @@ class GeneratorProxy {
     // above 108 are ignored; 0x80, or 0x90 with velocity 0 → NoteOff; else NoteOn.
     virtual void Dispatch(DcHandle dc, uint32_t message);
     virtual void AssignColors(int16_t channelSelector);
+    // `width` x `height` is the window's size in screen pixels; the generator is told the size
+    // of its drawing area, the window's client size at that size (smaller by the window's
+    // pixel scale).
     virtual void DisplaySize(int16_t width, int16_t height, DcHandle dc);
     virtual int16_t Key(int16_t keyArgument);
     virtual void AllNotesOff(DcHandle dc);
@@ -54,6 +57,7 @@ class GeneratorProxy {
     DcFunction allNotesOff_ = nullptr;
     VoidFunction deInit_ = nullptr;
     bool bound_ = false;
+    WindowHandle window_ = 0;  // the window the generator draws in
 };
 
 // Creates, binds and sizes a proxy for the catalogue entry `currentGenerator`: Bind, then

@@ -2,6 +2,7 @@
 
 #include "app/ControlBar.h"
 #include "app/InstallPathDialog.h"
+#include "app/PixelScale.h"
 #include "app/Program.h"
 #include "platform/files/DynamicLibrary.h"
 #include "platform/files/Paths.h"
@@ -104,6 +105,7 @@ void DiscoverImageLibraries(AppState& state, WindowHandle window) {
     state.catalogueSize = state.generatorCount;
     state.windowRight = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
     state.windowBottom = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
+    ApplyPixelScale(window, state.windowRight, state.windowBottom);
     MoveWindow(window, 0, 0, state.windowRight, state.windowBottom, true);
     if (IsWindow(window)) {
         CreateControlBar(window);

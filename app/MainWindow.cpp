@@ -161,7 +161,10 @@ void FillBlack(DcHandle dc) {
         return;
     }
     SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    Rectangle(dc, 0, 0, WindowWidth(*state), WindowHeight(*state));
+    // The window's size in drawing pixels: with a pixel scale, the rectangle's outline must
+    // fall on the framebuffer's last row and column as it does at scale 1.
+    const Point area = ClientSizeAt(state->hwnd, WindowWidth(*state), WindowHeight(*state));
+    Rectangle(dc, 0, 0, area.x, area.y);
 }
 
 void ClearScreen() {
@@ -182,7 +185,9 @@ void ParkCursor() {
     if (state == nullptr) {
         return;
     }
-    Point corner = ClientToScreen(state->hwnd, {WindowWidth(*state), WindowHeight(*state)});
+    // The client area is in framebuffer pixels, which a pixel scale makes fewer than the
+    // window's screen pixels.
+    Point corner = ClientToScreen(state->hwnd, GetClientSize(state->hwnd));
     SetCursorPos(corner.x, corner.y);
 }
 

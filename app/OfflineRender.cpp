@@ -16,6 +16,7 @@
 #include "app/Keystrokes.h"
 #include "app/LibraryDiscovery.h"
 #include "app/MainWindow.h"
+#include "app/PixelScale.h"
 #include "app/Playback.h"
 #include "app/Program.h"
 #include "app/Random.h"
@@ -24,6 +25,7 @@
 #include "app/SongScan.h"
 #include "app/SoundPump.h"
 #include "app/VideoEncoder.h"
+#include "platform/draw/Enlarge.h"
 #include "platform/draw/Gdi.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/time/PacingScheduler.h"
@@ -115,10 +117,22 @@ void ReportMessageBoxes(std::ostream& err) {
     }
 }
 
-void WriteFrame(RenderOutput& output, const Framebuffer& framebuffer) {
+// Writes the window's picture as the screen shows it: a framebuffer drawn at a pixel scale is
+// enlarged to the frame's size, pixel for pixel. `converted` is scratch space kept between
+// frames.
+void WriteFrame(RenderOutput& output, const Framebuffer& framebuffer, int scale, int width,
+                int height, std::vector<uint32_t>& converted) {
     std::vector<uint32_t> pixels = output.TakeBuffer();
-    pixels.resize(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
-    ConvertForDisplay(framebuffer, pixels.data(), framebuffer.Width());
+    if (scale == 1) {
+        pixels.resize(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
+        ConvertForDisplay(framebuffer, pixels.data(), framebuffer.Width());
+    } else {
+        converted.resize(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
+        ConvertForDisplay(framebuffer, converted.data(), framebuffer.Width());
+        pixels.resize(static_cast<size_t>(width) * height);
+        EnlargePixels(converted.data(), framebuffer.Width(), pixels.data(), width, width, height,
+                      scale, Rect{0, 0, framebuffer.Width(), framebuffer.Height()});
+    }
     output.WriteFrame(std::move(pixels));
 }
 
@@ -180,6 +194,7 @@ AppState* StartShow(const RenderOptions& options, PrivateImageSettings& imageSet
     ReadInstallPath();
     imageSettings.CopyFrom(InstallFilePath("image.ini"));
     SetScreenSizeForTesting(*options.width, *options.height);
+    Program().scaleOption = options.scale;
     RegisterWindowClass(kProgramTitle, MainWindowProc);
     WindowHandle window = CreateAppWindow(kProgramTitle, kProgramTitle);
     // Shown (headless) like the program's window, so it gets its paints.
@@ -326,6 +341,8 @@ int RunOfflineRender(const RenderOptions& given, std::ostream& out, std::ostream
         }
         VirtualClock::UseRealClock();
         SetSettingsWritable(true);
+        Program().scaleOption.clear();
+        Program().scaleOption.clear();
         Program().imageSettingsFile.clear();
     };
     PrivateImageSettings imageSettings;
@@ -349,6 +366,10 @@ int RunOfflineRender(const RenderOptions& given, std::ostream& out, std::ostream
         idleRate, [&clock] { return PacingTime(std::chrono::microseconds(clock.NowMicros())); },
         std::chrono::microseconds(1));
     const Framebuffer* framebuffer = WindowFramebuffer(state->hwnd);
+    const int scale = GetWindowScale(state->hwnd);
+    std::vector<uint32_t> converted;
+    const int scale = GetWindowScale(state->hwnd);
+    std::vector<uint32_t> converted;
 
     auto frameTime = [&](int64_t k) {
         return std::llround((options.start + static_cast<double>(k) / fps) * kMicrosPerSecond);
@@ -409,7 +430,7 @@ int RunOfflineRender(const RenderOptions& given, std::ostream& out, std::ostream
             if (sound) {
                 soundPump.Pull(now, false);
             }
-            WriteFrame(*output, *framebuffer);
+            WriteFrame(*output, *framebuffer, scale, *options.width, *options.height, converted);
             ++frame;
             if (progress) {
                 progress->Update(frame);

@@ -21,6 +21,8 @@ struct ProgramValues {
     // The song given on the command line, until it is written as the song list (once the
     // install directory is known to exist).
     std::string commandLineSong;
+    // --scale as given (checked) on the command line or to the render; empty = the setting.
+    std::string scaleOption;
     // The colours and generator parameters file the program and the plug-ins use; empty =
     // InstallFilePath("image.ini"). The offline render points it at a private copy.
     std::string imageSettingsFile;

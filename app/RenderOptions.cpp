@@ -1,5 +1,7 @@
 #include "app/RenderOptions.h"
 
+#include "app/PixelScale.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -81,6 +83,12 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
             options.song = value;
         } else if (name == "--generator") {
             options.generator = value;
+        } else if (name == "--scale") {
+            if (!ParsePixelScale(value)) {
+                return fail("--scale takes a whole number 1.." +
+                            std::to_string(kLargestPixelScale) + " or auto");
+            }
+            options.scale = value;
         } else if (name == "--keys") {
             options.keys = value == "none" ? "" : value;
         } else if (name == "--format") {

@@ -32,6 +32,9 @@ struct RenderOptions {
     // --keys: the keystroke file to replay, "" for none (--keys none); default: the song's own,
     // as the live show does.
     std::optional<std::string> keys;
+    // --scale N|auto: the window's pixel scale; the frames keep the size above, the show draws
+    // into one that many times smaller. Empty = the "scale" setting.
+    std::string scale;
 };
 
 // The format the options ask for: --format, else the output's name.

@@ -28,6 +28,7 @@ constexpr std::array kRows = {
     SettingRow{Setting::AudioDriver, "audiodriver", SettingType::Text, "", kTextLimit},
     SettingRow{Setting::MaxEvents, "maxevents", SettingType::Integer, "50000000", kNoLimit},
     SettingRow{Setting::MidiIn, "midiin", SettingType::Text, "", kTextLimit},
+    SettingRow{Setting::Scale, "scale", SettingType::Text, "1", kTextLimit},
 };
 
 // The rows are in the order of the enumeration, so a setting is its own index.

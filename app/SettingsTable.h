@@ -38,6 +38,9 @@ enum class Setting {
     // client's name), empty = none (other programs may still connect to "SONOVIS Input");
     // only read.
     MidiIn,
+    // "scale": the main window's pixel scale, a whole number or "auto" (PixelScale.h); only
+    // read, and --scale wins over it.
+    Scale,
 };
 
 enum class SettingType { Text, Integer };

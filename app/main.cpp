@@ -51,5 +51,6 @@ int main(int argc, char** argv) {
     }
     sv::Program().liveRequested = command.live;
     sv::Program().midiInPath = command.midiInPath;
+    sv::Program().scaleOption = command.scale;
     return sv::RunProgram(argc, argv, command.songPath);
 }

@@ -1,5 +1,6 @@
 // The cost of one Idle step of each of the thirteen generators with every slot of 8 channels
-// active (notes 0..108 on channels 0..7) on a 1920 x 1080 framebuffer.
+// active (notes 0..108 on channels 0..7) on a 1920 x 1080 screen: at pixel scale 1 (a
+// 1920 x 1080 framebuffer) and at pixel scale 2 (960 x 540, as `--scale 2` draws).
 //
 // The plug-ins are loaded from the build tree and bound by name, as the program binds them.
 // Before each timed Idle every note is started again (not timed), so objects that ended in the
@@ -93,11 +94,14 @@ void IdleWithEverySlotActive(benchmark::State& state, GeneratorEntry entry) {
     auto noteOn = Find<NoteOnFunction>(library, prefix + "NoteOn");
     auto deInit = Find<VoidFunction>(library, prefix + "DeInit");
 
-    sv::Framebuffer framebuffer(1920, 1080);
+    const int scale = static_cast<int>(state.range(0));
+    const int16_t width = static_cast<int16_t>(1920 / scale);
+    const int16_t height = static_cast<int16_t>(1080 / scale);
+    sv::Framebuffer framebuffer(width, height);
     const sv::DcHandle dc = sv::CreateSurfaceDC(&framebuffer);
     const auto dcWord = static_cast<int16_t>(dc);
     init();
-    displaySize(1920, 1080, dcWord);
+    displaySize(width, height, dcWord);
     auto startEveryNote = [&] {
         for (int16_t channel = 0; channel < 8; ++channel) {
             for (int16_t note = 0; note <= 108; ++note) {
@@ -121,6 +125,9 @@ void RegisterAll() {
     for (const GeneratorEntry& entry : kGenerators) {
         benchmark::RegisterBenchmark((std::string("Idle/") + entry.name).c_str(),
                                      IdleWithEverySlotActive, entry)
+            ->ArgName("scale")
+            ->Arg(1)
+            ->Arg(2)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.5);
     }

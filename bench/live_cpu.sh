@@ -7,6 +7,7 @@
 #   xvfb-run -a -s "-screen 0 1920x1080x24" bench/live_cpu.sh BIN_DIR [SECONDS] [GENERATOR...]
 #
 # GENERATOR is a catalogue position (0 Droplets .. 12 Spiral Carpet); default: all of them.
+# With LIVE_CPU_SCALE=N|auto set, the show draws at that pixel scale (the setting "scale").
 # With LIVE_CPU_PERF=PREFIX set, perf also records the program over the sampling window into
 # PREFIX.GENERATOR.data (read it with `perf report -i ...`).
 set -euo pipefail
@@ -45,7 +46,7 @@ wait_for_window() {
 
 printf '%-10s %10s %10s %12s\n' generator program "X server" "lit pixels"
 for generator in "${generators[@]}"; do
-    printf '[SonoVis]\nigen=%s\n' "$generator" > "$install/sonovis.ini"
+    printf '[SonoVis]\nigen=%s\nscale=%s\n' "$generator" "${LIVE_CPU_SCALE:-1}" > "$install/sonovis.ini"
     "$bin/sonovis" "$install/FUNK.MID" > "$work/log" 2>&1 &
     pid=$!
     dialog=$(wait_for_window "^SONOVIS Configuration$") || { echo "no configuration dialog:" >&2; cat "$work/log" >&2; exit 1; }

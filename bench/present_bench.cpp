@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/draw/Enlarge.h"
 #include "platform/draw/Gdi.h"
 #include "platform/qt/Gui.h"
 #include "platform/window/Window.h"
@@ -51,6 +52,29 @@ void BM_ConvertForDisplay(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ConvertForDisplay)->Unit(benchmark::kMillisecond);
+
+// The same whole frame at pixel scale 2: a 960x540 framebuffer converted, then enlarged to the
+// 1920x1080 picture the widget shows.
+void BM_ConvertAndEnlargeScale2(benchmark::State& state) {
+    constexpr int kScale = 2;
+    sv::Framebuffer framebuffer(kWidth / kScale, kHeight / kScale);
+    FillLikeAFrame(framebuffer);
+    QImage image(framebuffer.Width(), framebuffer.Height(), QImage::Format_RGB32);
+    QImage enlarged(kWidth, kHeight, QImage::Format_RGB32);
+    const sv::Rect whole{0, 0, framebuffer.Width(), framebuffer.Height()};
+    for (auto _ : state) {
+        sv::ConvertForDisplay(framebuffer, reinterpret_cast<uint32_t*>(image.bits()),
+                              static_cast<int>(image.bytesPerLine() / 4));
+        sv::EnlargePixels(reinterpret_cast<const uint32_t*>(image.constBits()),
+                          static_cast<int>(image.bytesPerLine() / 4),
+                          reinterpret_cast<uint32_t*>(enlarged.bits()),
+                          static_cast<int>(enlarged.bytesPerLine() / 4), kWidth, kHeight, kScale,
+                          whole);
+        benchmark::DoNotOptimize(enlarged.bits());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConvertAndEnlargeScale2)->Unit(benchmark::kMillisecond);
 
 intptr_t PlainProc(sv::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     return sv::DefWindowProc(window, message, wParam, lParam);

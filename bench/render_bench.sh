@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # How much faster than real time `sonovis --render` is: FUNK.MID with one generator, written
-# as PNG frames, as a YUV4MPEG2 stream to /dev/null, and small PNG frames.
+# as PNG frames, as a YUV4MPEG2 stream to /dev/null, and small PNG frames; then the stream at
+# pixel scale 2 (the show draws 960x540, the frames are enlarged to 1920x1080).
 #
 #   bench/render_bench.sh BIN_DIR [GENERATOR] [SECONDS]
 #
@@ -31,3 +32,4 @@ run() {  # run LABEL SIZE FPS OUTPUT [OPTION...]
 run "1920x1080 60 fps PNG" 1920x1080 60 "$work/frames"
 run "1920x1080 60 fps y4m" 1920x1080 60 /dev/null --format y4m
 run "640x480 60 fps PNG" 640x480 60 "$work/frames"
+run "1920x1080 60 fps y4m scale 2" 1920x1080 60 /dev/null --format y4m --scale 2

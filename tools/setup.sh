@@ -6,6 +6,9 @@
 #   tools/setup.sh              set up, build and install
 #   tools/setup.sh --run        ... and start the show on the bundled demo song
 #   tools/setup.sh --deps-only  only install the Debian packages
+#
+# The desktop finds the program too: a menu entry that opens MIDI files (audio/midi), the icon,
+# the manual page (man sonovis) and bash completion, all in the user's own data directories.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +18,7 @@ PACKAGES=(
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     libgtest-dev libgmock-dev libbenchmark-dev ffmpeg
     xvfb xauth xdotool imagemagick fonts-liberation
+    desktop-file-utils libxml2-utils
 )
 
 run_as_root() {
@@ -49,6 +53,24 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build/release
 cmake --install build/release
 echo "setup: installed $prefix/bin/sonovis; install directory $data_home/sonovis"
+
+# The menu and the file manager read caches of the entries and icons; refresh them when the
+# tools are there (a desktop without them reads the folders directly).
+if command -v update-desktop-database >/dev/null; then
+    update-desktop-database -q "$data_home/applications" || true
+fi
+if command -v gtk-update-icon-cache >/dev/null && [ -f "$data_home/icons/hicolor/index.theme" ]; then
+    gtk-update-icon-cache -q -t "$data_home/icons/hicolor" || true
+fi
+# Double-clicking a MIDI file opens the show, unless the user chose another program for them.
+if command -v xdg-mime >/dev/null && [ -z "$(xdg-mime query default audio/midi 2>/dev/null)" ]; then
+    xdg-mime default sonovis.desktop audio/midi audio/x-midi || true
+fi
+echo "setup: desktop entry $data_home/applications/sonovis.desktop, manual page: man sonovis"
+case ":$PATH:" in
+    *":$prefix/bin:"*) ;;
+    *) echo "setup: add $prefix/bin to PATH (the desktop entry starts 'sonovis' from there)" ;;
+esac
 
 if [ "$mode" = "--run" ]; then
     exec "$prefix/bin/sonovis" "$data_home/sonovis/FUNK.MID"

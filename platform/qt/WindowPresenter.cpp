@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/draw/Enlarge.h"
 #include "platform/qt/KeyTracker.h"
 #include "platform/window/Focus.h"
 #include "platform/window/Window.h"
@@ -136,25 +137,53 @@ std::optional<std::chrono::steady_clock::time_point> WindowPresenter::PresentIfD
     return std::nullopt;
 }
 
+bool WindowPresenter::ImagesOutdated(const Framebuffer& framebuffer, int scale) const {
+    return image_.width() != framebuffer.Width() || image_.height() != framebuffer.Height() ||
+           scale != scale_;
+}
+
+QRect WindowPresenter::Enlarge(const Rect& area) {
+    EnlargePixels(reinterpret_cast<const uint32_t*>(image_.constBits()),
+                  static_cast<int>(image_.bytesPerLine() / 4),
+                  reinterpret_cast<uint32_t*>(enlarged_.bits()),
+                  static_cast<int>(enlarged_.bytesPerLine() / 4), enlarged_.width(),
+                  enlarged_.height(), scale_, area);
+    const Rect shown = EnlargedRect(area, scale_);
+    return QRect(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
+}
+
 QRegion WindowPresenter::ConvertDamage(Framebuffer& framebuffer) {
-    if (image_.width() != framebuffer.Width() || image_.height() != framebuffer.Height()) {
+    const int scale = GetWindowScale(handle_);
+    if (ImagesOutdated(framebuffer, scale)) {
+        scale_ = scale;
         image_ = QImage(framebuffer.Width(), framebuffer.Height(), QImage::Format_RGB32);
+        enlarged_ = scale_ > 1 ? QImage(framebuffer.Width() * scale_, framebuffer.Height() * scale_,
+                                        QImage::Format_RGB32)
+                               : QImage();
         framebuffer.TakeDamage();
         if (!image_.isNull()) {
             ConvertForDisplay(framebuffer, reinterpret_cast<uint32_t*>(image_.bits()),
                               static_cast<int>(image_.bytesPerLine() / 4));
+            if (!enlarged_.isNull()) {
+                Enlarge(Rect{0, 0, image_.width(), image_.height()});
+            }
         }
         return QRegion(rect());
     }
     const std::vector<Rect> damage = framebuffer.TakeDamage();
     QRegion region;
-    if (image_.isNull()) {
+    if (image_.isNull() || (scale_ > 1 && enlarged_.isNull())) {
         return region;
     }
     ConvertForDisplay(framebuffer, reinterpret_cast<uint32_t*>(image_.bits()),
                       static_cast<int>(image_.bytesPerLine() / 4), damage);
     for (const Rect& area : damage) {
-        region += QRect(area.left, area.top, area.right - area.left, area.bottom - area.top);
+        // Damage arrives clipped to the framebuffer, which the enlargement needs.
+        if (scale_ > 1) {
+            region += Enlarge(area);
+        } else {
+            region += QRect(area.left, area.top, area.right - area.left, area.bottom - area.top);
+        }
     }
     return region;
 }
@@ -176,14 +205,16 @@ void WindowPresenter::paintEvent(QPaintEvent* event) {
         return;
     }
     // Damage is taken at the presenter's pace (PresentIfDue), not here: a paint the window
-    // system asks for shows the image as last presented. Only a new size needs a new image.
-    if (image_.width() != framebuffer->Width() || image_.height() != framebuffer->Height()) {
+    // system asks for shows the image as last presented. Only a new size or scale needs a new
+    // image.
+    if (ImagesOutdated(*framebuffer, GetWindowScale(handle_))) {
         ConvertDamage(*framebuffer);
     }
+    const QImage& shown = Shown();
     const QRect area = event->rect();
-    painter.drawImage(area.topLeft(), image_, area);
-    // A widget larger than its framebuffer shows black beyond it.
-    const QRegion outside = QRegion(area) - QRegion(image_.rect());
+    painter.drawImage(area.topLeft(), shown, area);
+    // A widget larger than its (enlarged) framebuffer shows black beyond it.
+    const QRegion outside = QRegion(area) - QRegion(shown.rect());
     for (const QRect& part : outside) {
         painter.fillRect(part, Qt::black);
     }
@@ -229,7 +260,11 @@ void WindowPresenter::PostMouse(uint32_t message, QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || handle_ == 0) {
         return;
     }
-    const QPoint position = event->position().toPoint();
+    // Client coordinates are framebuffer pixels: the position on the enlarged picture is
+    // divided by the window's scale.
+    const int scale = GetWindowScale(handle_);
+    const QPoint widgetPosition = event->position().toPoint();
+    const QPoint position(widgetPosition.x() / scale, widgetPosition.y() / scale);
     uintptr_t keys = message == WM_LBUTTONDOWN ? MK_LBUTTON : 0;
     if (event->modifiers().testFlag(Qt::ShiftModifier)) {
         keys |= MK_SHIFT;

@@ -54,11 +54,21 @@ class WindowPresenter final : public QWidget, public WidgetBackend {
   private:
     void PostMouse(uint32_t message, QMouseEvent* event);
     // Brings the image up to date with the framebuffer: converts its damaged areas (all of it
-    // when the size changed) and returns the area that must be shown again.
+    // when the size or the window's scale changed) and returns the area of the widget that
+    // must be shown again.
     QRegion ConvertDamage(Framebuffer& framebuffer);
+    // Whether the images no longer fit the framebuffer's size or the window's scale.
+    bool ImagesOutdated(const Framebuffer& framebuffer, int scale) const;
+    // Enlarges `area` (framebuffer pixels) of image_ into enlarged_; returns it in widget
+    // pixels.
+    QRect Enlarge(const Rect& area);
+    // What paintEvent draws: the converted framebuffer, enlarged when the scale is above 1.
+    const QImage& Shown() const { return scale_ > 1 ? enlarged_ : image_; }
 
     WindowHandle handle_;
-    QImage image_;
+    QImage image_;     // the framebuffer in display colours, one pixel per framebuffer pixel
+    QImage enlarged_;  // image_ enlarged scale_ times (null at scale 1)
+    int scale_ = 1;
     bool presentPending_ = false;  // the pixels may have changed and are not yet shown
     RefreshGate refreshGate_;
 };

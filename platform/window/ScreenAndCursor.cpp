@@ -61,7 +61,8 @@ Point ClientToScreen(WindowHandle window, Point client) {
         return client;
     }
     // Our windows have no frame: the client area starts at the window's corner.
-    return Point{record->rect.left + client.x, record->rect.top + client.y};
+    return Point{record->rect.left + client.x * record->scale,
+                 record->rect.top + client.y * record->scale};
 }
 
 }  // namespace sv

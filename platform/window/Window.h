@@ -85,12 +85,29 @@ SV_PLATFORM_API bool SetFocus(WindowHandle window);
 SV_PLATFORM_API WindowHandle GetFocus();
 
 // Moves and sizes the window (screen coordinates); when the size changes, its framebuffer is
-// resized (and becomes black) and WM_SIZE (lParam = width | height << 16) is sent. With
-// `repaint` the whole window is invalidated with erasing.
+// resized to the new client size (and becomes black) and WM_SIZE (lParam = client width |
+// client height << 16) is sent. With `repaint` the whole window is invalidated with erasing.
 SV_PLATFORM_API bool MoveWindow(WindowHandle window, int x, int y, int width, int height,
                                 bool repaint);
 // Screen rectangle of the window.
 SV_PLATFORM_API Rect GetWindowRect(WindowHandle window);
+
+// Pixel scale of a top-level window: each pixel of its framebuffer is shown as a square of
+// scale x scale screen pixels, without smoothing. The window's rectangle and geometry stay in
+// screen pixels; everything "client" (the framebuffer and the device contexts on it, WM_SIZE,
+// mouse positions, ClientToScreen) is in framebuffer pixels. A window of W x H screen pixels
+// has a client area of ceil(W / scale) x ceil(H / scale): the enlarged picture covers the
+// whole window, its last row and column cut at the edge when the size is not a multiple.
+// Setting a new scale resizes the framebuffer (black), sends WM_SIZE and invalidates the
+// window with erasing. False for an unknown window or a scale below 1. Every window starts
+// at scale 1.
+SV_PLATFORM_API bool SetWindowScale(WindowHandle window, int scale);
+// 1 for an unknown window.
+SV_PLATFORM_API int GetWindowScale(WindowHandle window);
+// The client size (framebuffer pixels) of the window at its current size; 0 x 0 when unknown.
+SV_PLATFORM_API Point GetClientSize(WindowHandle window);
+// The client size the window would have at `width` x `height` screen pixels with its scale.
+SV_PLATFORM_API Point ClientSizeAt(WindowHandle window, int width, int height);
 
 // Screen size (the primary screen; 640 x 480 without a display). A size set for a test wins
 // over the real one; a size of 0 x 0 clears it.
@@ -102,6 +119,7 @@ SV_PLATFORM_API void SetScreenSizeForTesting(int width, int height);
 // Mouse cursor, screen coordinates.
 SV_PLATFORM_API Point GetCursorPos();
 SV_PLATFORM_API bool SetCursorPos(int x, int y);
+// The screen point of a client point: the window's corner plus the point times its scale.
 SV_PLATFORM_API Point ClientToScreen(WindowHandle window, Point client);
 
 // Painting.

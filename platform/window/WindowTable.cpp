@@ -290,6 +290,36 @@ bool EnableWindow(WindowHandle window, bool enable) {
     return true;
 }
 
+namespace {
+
+// Rounded up, so that the enlarged picture reaches the window's right and bottom edges.
+Point ScaledDown(int width, int height, int scale) {
+    return Point{(std::max(width, 0) + scale - 1) / scale,
+                 (std::max(height, 0) + scale - 1) / scale};
+}
+
+Point ClientSizeOf(const WindowRecord& record) {
+    return ScaledDown(record.rect.right - record.rect.left, record.rect.bottom - record.rect.top,
+                      record.scale);
+}
+
+// Gives the framebuffer the window's client size (black).
+void ResizeFramebuffer(WindowRecord& record) {
+    if (record.framebuffer != nullptr) {
+        const Point client = ClientSizeOf(record);
+        record.framebuffer->Resize(client.x, client.y);
+    }
+}
+
+void SendSize(WindowHandle window, const WindowRecord& record) {
+    const Point client = ClientSizeOf(record);
+    SendMessage(window, WM_SIZE, 0,
+                static_cast<intptr_t>((static_cast<uint32_t>(client.y & 0xFFFF) << 16) |
+                                      static_cast<uint32_t>(client.x & 0xFFFF)));
+}
+
+}  // namespace
+
 bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool repaint) {
     WindowRecord* record = FindWindow(window);
     if (record == nullptr) {
@@ -300,16 +330,14 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool r
     const bool resized = width != record->rect.right - record->rect.left ||
                          height != record->rect.bottom - record->rect.top;
     record->rect = Rect{x, y, x + width, y + height};
-    if (resized && record->framebuffer != nullptr) {
-        record->framebuffer->Resize(width, height);
+    if (resized) {
+        ResizeFramebuffer(*record);
     }
     if (record->backend != nullptr) {
         record->backend->SetGeometry(record->rect);
     }
     if (resized) {
-        SendMessage(window, WM_SIZE, 0,
-                    static_cast<intptr_t>((static_cast<uint32_t>(height & 0xFFFF) << 16) |
-                                          static_cast<uint32_t>(width & 0xFFFF)));
+        SendSize(window, *record);
     }
     record = FindWindow(window);
     if (record == nullptr) {
@@ -327,6 +355,42 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool r
 Rect GetWindowRect(WindowHandle window) {
     const WindowRecord* record = FindWindow(window);
     return record == nullptr ? Rect{} : record->rect;
+}
+
+bool SetWindowScale(WindowHandle window, int scale) {
+    WindowRecord* record = FindWindow(window);
+    if (record == nullptr || scale < 1) {
+        return false;
+    }
+    if (scale == record->scale) {
+        return true;
+    }
+    record->scale = scale;
+    ResizeFramebuffer(*record);
+    SendSize(window, *record);
+    record = FindWindow(window);  // the procedure may have destroyed the window
+    if (record == nullptr) {
+        return true;
+    }
+    InvalidateWindow(window, true);
+    if (record->framebuffer != nullptr) {
+        detail::NoteFramebufferChanged(*record);
+    }
+    return true;
+}
+
+int GetWindowScale(WindowHandle window) {
+    const WindowRecord* record = FindWindow(window);
+    return record == nullptr ? 1 : record->scale;
+}
+
+Point GetClientSize(WindowHandle window) {
+    const WindowRecord* record = FindWindow(window);
+    return record == nullptr ? Point{0, 0} : ClientSizeOf(*record);
+}
+
+Point ClientSizeAt(WindowHandle window, int width, int height) {
+    return ScaledDown(width, height, GetWindowScale(window));
 }
 
 Framebuffer* WindowFramebuffer(WindowHandle window) {

@@ -52,7 +52,9 @@ struct WindowRecord {
     bool enabled = true;
     bool destroying = false;
     int controlId = -1;
-    // Top-level windows only: the pixels and the paint state.
+    // Top-level windows only: the pixels and the paint state. The framebuffer is the window's
+    // size divided by `scale` (rounded up); the presenter enlarges it back.
+    int scale = 1;
     std::unique_ptr<Framebuffer> framebuffer;
     bool invalid = false;
     bool erase = false;

@@ -69,6 +69,20 @@ TEST_F(ProxyTest, CreateBindsInitialisesAndSizesWithADeviceContext) {
     EXPECT_TRUE(sv::MessageBoxLog().empty());
 }
 
+// The show's sizes are screen pixels (the window commands resize in them); the generator draws
+// in framebuffer pixels, which a pixel scale makes fewer.
+TEST_F(ProxyTest, AtAPixelScaleTheGeneratorIsToldItsDrawingArea) {
+    UseFixture("fixture_two");
+    ASSERT_TRUE(sv::SetWindowScale(window_, 2));
+    sv::GeneratorProxy* proxy = sv::CreateGeneratorProxy(state_);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(TakeCalls(), "Init;DisplaySize(160,100,dc);");
+    proxy->DisplaySize(281, 121, 0);  // rounded up, as the window's client area is
+    EXPECT_EQ(TakeCalls(), "DisplaySize(141,61,0);");
+    sv::DestroyGeneratorProxy(proxy);
+    TakeCalls();
+}
+
 TEST_F(ProxyTest, DispatchRoutesEveryKindOfMessage) {
     UseFixture("fixture_two");
     sv::GeneratorProxy* proxy = sv::CreateGeneratorProxy(state_);
