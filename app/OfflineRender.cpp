@@ -342,7 +342,6 @@ int RunOfflineRender(const RenderOptions& given, std::ostream& out, std::ostream
         VirtualClock::UseRealClock();
         SetSettingsWritable(true);
         Program().scaleOption.clear();
-        Program().scaleOption.clear();
         Program().imageSettingsFile.clear();
     };
     PrivateImageSettings imageSettings;
@@ -366,8 +365,6 @@ int RunOfflineRender(const RenderOptions& given, std::ostream& out, std::ostream
         idleRate, [&clock] { return PacingTime(std::chrono::microseconds(clock.NowMicros())); },
         std::chrono::microseconds(1));
     const Framebuffer* framebuffer = WindowFramebuffer(state->hwnd);
-    const int scale = GetWindowScale(state->hwnd);
-    std::vector<uint32_t> converted;
     const int scale = GetWindowScale(state->hwnd);
     std::vector<uint32_t> converted;
 
@@ -445,7 +442,7 @@ int RunOfflineRender(const RenderOptions& given, std::ostream& out, std::ostream
             if (soundPump.PullUnlessSilent(frameTime(frame + 1))) {
                 break;
             }
-            WriteFrame(*output, *framebuffer);
+            WriteFrame(*output, *framebuffer, scale, *options.width, *options.height, converted);
             ++frame;
             if (progress) {
                 progress->Update(frame);
