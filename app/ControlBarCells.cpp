@@ -64,7 +64,10 @@ CellCommand CommandFor(int cell) {
 }
 
 std::string ChannelCellText(const std::string& utf8Name) {
-    return " " + FitToCharacters(utf8Name, 10);
+    // Appended, not `" " + name`: GCC 12 at -O3 reports a false overlap for that form.
+    std::string text(1, ' ');
+    text.append(FitToCharacters(utf8Name, 10));
+    return text;
 }
 
 }  // namespace sv
