@@ -13,15 +13,11 @@
 #include <string_view>
 
 #include "app/AppState.h"
+#include "app/KeystrokeFile.h"
 
 namespace sv {
 
 inline constexpr uint32_t kReplayTimerId = 1;
-
-// A keystroke file: these four characters, then 10-byte records (delay 32 bits, message,
-// code and modifiers 16 bits each, all little-endian).
-inline constexpr std::string_view kKeystrokeHeader = "1.00";
-inline constexpr size_t kKeystrokeRecordSize = 10;
 
 // Modifier bits of a KeystrokeRecord.
 inline constexpr uint16_t kShiftBit = 1;
@@ -56,12 +52,6 @@ void ReplayStep(AppState& state);
 // replayed message (lParam 0 while replaying) the modifiers recorded with it.
 KeyboardState KeyboardStateFor(const AppState& state, intptr_t lParam);
 
-// The records of a keystroke file's bytes, into `records`; returns their count: 0 for bytes
-// that do not start with the header, a last partial record left out, at most kMaxKeystrokes.
-int16_t DecodeKeystrokes(const std::string& bytes,
-                         std::array<KeystrokeRecord, kMaxKeystrokes>& records);
-// The bytes of a keystroke file holding `count` records.
-std::string EncodeKeystrokes(const KeystrokeRecord* records, int count);
 // Why the file at `path` cannot be replayed (unreadable, or no keystroke file), or the empty
 // text when it can. For a file the user named explicitly; a song's own file that fails is
 // quietly treated as absent.

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Fuzzes the MIDI file reader for a bounded time, seeded with the shared MIDI corpus:
+# Fuzzes one of the readers of outside input for a bounded time:
 #
-#   tools/fuzz.sh <builddir> <seconds> [extra libFuzzer options...]
+#   tools/fuzz.sh <builddir> <seconds> [target [extra libFuzzer options...]]
+#
+# target: fuzz_midi_reader (the default; MIDI files), fuzz_midi_byte_parser (raw MIDI input;
+# both seeded with the shared MIDI corpus) or fuzz_keystroke_file (keystroke files; seeded
+# with a small recording).
 #
 # <builddir> is a build configured with -DSV_BUILD_FUZZ=ON and clang (tools/test.sh makes
 # one). The seeds are copied into a temporary directory, which also receives the inputs the
@@ -16,19 +20,24 @@ if [ $# -lt 2 ]; then
 fi
 builddir="$1"
 seconds="$2"
-shift 2
-fuzzer="$builddir/bin/fuzz_midi_reader"
+target="${3:-fuzz_midi_reader}"
+shift $(($# < 3 ? $# : 3))
+fuzzer="$builddir/bin/$target"
 if [ ! -x "$fuzzer" ]; then
-    cmake --build "$builddir" --target fuzz_midi_reader
+    cmake --build "$builddir" --target "$target"
 fi
 
 corpus_dir="$(sed -n 's/^SV_MIDI_CORPUS:[A-Z]*=//p' "$builddir/CMakeCache.txt")"
 work="$(mktemp -d "${TMPDIR:-/tmp}/sv_fuzz.XXXXXX")"
 mkdir -p "$work/corpus" "$work/artifacts"
-if [ -d "$corpus_dir" ]; then
+if [ "$target" = fuzz_keystroke_file ]; then
+    # "1.00", then two records: "a" typed after 1 s, Shift+F2 after 0.5 s.
+    printf '1.00\xe8\x03\x00\x00\x02\x01\x61\x00\x00\x00\xf4\x01\x00\x00\x00\x01\x71\x00\x01\x00' \
+        > "$work/corpus/two_records"
+elif [ -d "$corpus_dir" ]; then
     find "$corpus_dir" -type f -exec cp {} "$work/corpus/" \;
 fi
-echo "fuzz: $(ls "$work/corpus" | wc -l) seeds from ${corpus_dir:-nowhere}, ${seconds}s, work in $work"
+echo "fuzz: $target, $(ls "$work/corpus" | wc -l) seeds from ${corpus_dir:-nowhere}, ${seconds}s, work in $work"
 
 status=0
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" "$fuzzer" "$work/corpus" \

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds from scratch and runs the whole test suite: the normal build, the address and
 # undefined-behaviour sanitizer build, the thread sanitizer build of the threaded modules and
-# a short bounded fuzzing run of the MIDI file reader. Fails on any failure.
+# short bounded fuzzing runs of the readers of outside input. Fails on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh --deps-only
@@ -13,13 +13,13 @@ echo "== formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 ctest_args=(--output-on-failure --timeout 300 -j "$jobs")
 
-build() {  # build <dir> [--target <target>] <cmake args...>
+build() {  # build <dir> [--target <target>]... <cmake args...>
     local dir="$1" target=()
     shift
-    if [ "${1:-}" = "--target" ]; then
-        target=(--target "$2")
+    while [ "${1:-}" = "--target" ]; do
+        target+=(--target "$2")
         shift 2
-    fi
+    done
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
@@ -41,10 +41,13 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build/tsan "${ctest_args[@]}" -L threaded
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
-    echo "== fuzzing the MIDI file reader (bounded)"
-    build build/fuzz --target fuzz_midi_reader -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    echo "== fuzzing the readers of outside input (bounded)"
+    build build/fuzz --target fuzz_midi_reader --target fuzz_midi_byte_parser \
+        --target fuzz_keystroke_file -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang \
         -DCMAKE_CXX_COMPILER=clang++ -DSV_BUILD_FUZZ=ON -DSV_BUILD_TESTS=OFF -DSV_BUILD_BENCH=OFF
-    tools/fuzz.sh build/fuzz 60
+    tools/fuzz.sh build/fuzz 60 fuzz_midi_reader
+    tools/fuzz.sh build/fuzz 20 fuzz_midi_byte_parser
+    tools/fuzz.sh build/fuzz 20 fuzz_keystroke_file
 fi
 echo "== all tests passed"
