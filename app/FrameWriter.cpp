@@ -155,12 +155,25 @@ std::vector<uint32_t> FrameWriter::TakeBuffer() {
 
 void FrameWriter::Write(std::vector<uint32_t> pixels) {
     pictureFrame_.clear();
+    pngBands_.reset();
     Queue({0, std::move(pixels), {}});
 }
 
 void FrameWriter::WritePicture(const uint32_t* pixels, const std::vector<Rect>& changed) {
     const size_t count = static_cast<size_t>(output_.width) * output_.height;
     if (output_.format == FrameFormat::Png) {
+        if (!pngBands_) {
+            pngBands_.emplace(output_.width, output_.height);
+        }
+        std::vector<uint8_t> file = TakeBytes();
+        if (pngBands_->Take(pixels, changed, &file)) {
+            Queue({0, {}, std::move(file)});
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            spareBytes_.push_back(std::move(file));
+        }
         std::vector<uint32_t> copy = TakeBuffer();
         copy.assign(pixels, pixels + count);
         Queue({0, std::move(copy), {}});
@@ -228,9 +241,15 @@ void FrameWriter::Run() {
 void FrameWriter::Encode(Frame frame) {
     if (output_.format == FrameFormat::Png) {
         const std::string path = PngPath(output_.path, frame.index);
-        const bool ok = WritePng(path, output_.width, output_.height, frame.pixels.data());
+        const bool ok = frame.encoded.empty()
+                            ? WritePng(path, output_.width, output_.height, frame.pixels.data())
+                            : WritePngFile(path, {{frame.encoded.data(), frame.encoded.size()}});
         std::unique_lock lock(mutex_);
-        sparePixels_.push_back(std::move(frame.pixels));
+        if (frame.encoded.empty()) {
+            sparePixels_.push_back(std::move(frame.pixels));
+        } else {
+            spareBytes_.push_back(std::move(frame.encoded));
+        }
         if (!ok) {
             NoteFailure(path);
         }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/FrameEncoding.h"
+#include "app/PngBands.h"
 
 namespace sv {
 
@@ -64,8 +65,9 @@ class FrameWriter {
     // of the output's size, read before this returns), of which only the `changed` areas
     // differ from the picture of the previous frame queued this way. A stream keeps its
     // planes and computes only the samples of the changed areas again (the first frame, and
-    // one after frames queued by Write, whole); PNG frames get a copy of the picture. Waits
-    // as Write does.
+    // one after frames queued by Write, whole); PNG files keep the compressed bands of rows
+    // nothing changed in (PngBands), or, when most changed, the pool encodes a copy of the
+    // picture. Waits as Write does.
     void WritePicture(const uint32_t* pixels, const std::vector<Rect>& changed);
     // Waits until everything queued is written; false if anything failed (what failed in
     // `failure`: the frame's file or the stream).
@@ -105,6 +107,9 @@ class FrameWriter {
     // WritePicture's stream frame (marker and planes) as of the last picture; empty: none, or
     // Write was called since.
     std::vector<uint8_t> pictureFrame_;
+    // WritePicture's PNG file as of the last picture; none: none yet, or Write was called
+    // since.
+    std::optional<PngBands> pngBands_;
     int64_t nextIndex_ = 0;    // the number of the next frame queued
     int64_t nextToWrite_ = 0;  // the stream's next frame
     int64_t finished_ = 0;     // frames done (written or failed)

@@ -1,7 +1,9 @@
 // Writing a rendered frame as a PNG file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace sv {
@@ -10,5 +12,13 @@ namespace sv {
 // not interlaced). Frames are mostly flat areas: no row filters and the fastest compression
 // keep the files small and the encoding quick. False when the file cannot be written.
 bool WritePng(const std::string& path, int width, int height, const uint32_t* pixels);
+
+// Bytes of a file made elsewhere.
+struct FilePiece {
+    const uint8_t* data;
+    size_t size;
+};
+// Writes the pieces one after the other as the file `path`; false when it cannot be written.
+bool WritePngFile(const std::string& path, std::initializer_list<FilePiece> pieces);
 
 }  // namespace sv

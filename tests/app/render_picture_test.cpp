@@ -1,6 +1,7 @@
 // A render converts only what the show drew since the last frame: its frames must equal those
 // of a render that converts every whole frame, for generators that draw little, that redraw
 // everything and that animate their palette, with and without a pixel scale.
+#include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "HostFixture.h"
+#include "app/FrameWriter.h"
 #include "app/OfflineRender.h"
 #include "app/RenderPicture.h"
 #include "platform/files/Profile.h"
@@ -34,11 +36,10 @@ class RenderPictureTest : public HostTest {
         HostTest::TearDown();
     }
 
-    // The bytes of a YUV4MPEG2 render of 1.5 s of the song from 20 s.
-    std::string RenderStream(const std::string& generator, const std::string& scale,
-                             bool wholeFrames) {
+    // Renders 1.5 s of the song from 20 s into `output` (its name says the format).
+    void Render(const fs::path& output, const std::string& generator, const std::string& scale,
+                bool wholeFrames) {
         sv::RenderPicture::SetWholeFramesForTesting(wholeFrames);
-        const fs::path output = root_ / (wholeFrames ? "whole.y4m" : "damage.y4m");
         std::string error;
         auto options = sv::ParseRenderOptions(
             {output.string(), "--song", song_, "--generator", generator, "--size", "161x121",
@@ -46,10 +47,16 @@ class RenderPictureTest : public HostTest {
             &error);
         EXPECT_TRUE(options.has_value()) << error;
         if (!options) {
-            return "";
+            return;
         }
         std::ostringstream out, err;
         EXPECT_EQ(sv::RunOfflineRender(*options, out, err), 0) << err.str();
+    }
+    // The bytes of a YUV4MPEG2 render.
+    std::string RenderStream(const std::string& generator, const std::string& scale,
+                             bool wholeFrames) {
+        const fs::path output = root_ / (wholeFrames ? "whole.y4m" : "damage.y4m");
+        Render(output, generator, scale, wholeFrames);
         std::ifstream file(output, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
@@ -82,6 +89,26 @@ TEST_F(RenderPictureTest, FramesFromTheDamageEqualWholeConversions) {
             const size_t at = header + k * frameBytes;
             ASSERT_EQ(damage.compare(at, frameBytes, whole, at, frameBytes), 0)
                 << "frame " << k << " differs from the whole frame's conversion";
+        }
+    }
+}
+
+// PNG files kept up to date band by band decode to the frames of whole encodings.
+TEST_F(RenderPictureTest, PngFramesFromTheDamageEqualWholeEncodings) {
+    for (const char* generator : {"Sparks", "Color Cube", "Musical Grid"}) {
+        SCOPED_TRACE(generator);
+        fs::remove_all(root_ / "whole");
+        fs::remove_all(root_ / "damage");
+        Render(root_ / "whole", generator, "1", true);
+        Render(root_ / "damage", generator, "1", false);
+        for (int k = 0; k < 45; ++k) {
+            const QImage whole(
+                QString::fromStdString(sv::FrameWriter::PngPath((root_ / "whole").string(), k)));
+            const QImage damage(
+                QString::fromStdString(sv::FrameWriter::PngPath((root_ / "damage").string(), k)));
+            ASSERT_FALSE(whole.isNull()) << "frame " << k;
+            ASSERT_FALSE(damage.isNull()) << "frame " << k << " does not decode";
+            ASSERT_EQ(damage, whole) << "frame " << k;
         }
     }
 }
