@@ -56,6 +56,10 @@ bool PngBands::Take(const uint32_t* pixels, const std::vector<Rect>& changed,
     size_t deflatedSize = 0;
     for (size_t k = 0; k < bands_.size(); ++k) {
         if ((touched[k] || bands_[k].stale) && !EncodeBand(pixels, k)) {
+            // The touched bands not reached yet would keep outdated pieces otherwise.
+            for (Band& band : bands_) {
+                band.stale = true;
+            }
             return false;
         }
         deflatedSize += bands_[k].size;

@@ -23,8 +23,9 @@ class PngBands {
     // Takes the picture (0xFFRRGGBB pixels, rows of the width) of which only the `changed`
     // areas differ from the last one taken, and puts the whole PNG file into `file`. When
     // more than half of the bands changed, returns false instead and leaves `file` alone:
-    // encoding the whole picture on a pool of threads is quicker then (the bands are encoded
-    // again when next taken). The first picture counts as changed everywhere.
+    // encoding the whole picture on a pool of threads is quicker then (every band is encoded
+    // again when one is next taken). Bands never encoded yet are encoded with the changed
+    // ones.
     bool Take(const uint32_t* pixels, const std::vector<Rect>& changed, std::vector<uint8_t>* file);
 
   private:
