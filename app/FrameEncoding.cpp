@@ -1,19 +1,12 @@
 #include "app/FrameEncoding.h"
 
-#include <png.h>
-
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <numeric>
 
 namespace sv {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // Fixed-point BT.601 studio-swing coefficients, scaled by 2^16 (the real ones times 219/255
 // for Y and 224/255 for the colour differences).
@@ -78,45 +71,48 @@ void ChromaOf(int32_t red, int32_t green, int32_t blue, int countShift, uint8_t*
     *cr = static_cast<uint8_t>((kCrR * red + kCrG * green + kCrB * blue + offset) >> shift);
 }
 
-}  // namespace
-
-bool WritePng(const std::string& path, int width, int height, const uint32_t* pixels) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        return false;
+// The luma of `count` pixels: four at a time, the rest one by one.
+void UpdateLumaRow(const uint32_t* pixels, int count, uint8_t* luma) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const Int4 p = Load4(pixels + i);
+        Store4(luma + i,
+               16 + ((kYr * Channel(p, 16) + kYg * Channel(p, 8) + kYb * Channel(p, 0) + kHalf) >>
+                     16));
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
+    for (; i < count; ++i) {
+        luma[i] = LumaOf(pixels[i]);
     }
-    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-    // libpng reports errors by long jump; nothing with a destructor is created past here.
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, 0, PNG_FILTER_NONE);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* source = pixels + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<png_byte>(source[x] >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(source[x] >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(source[x]);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fflush(file.get()) == 0;
 }
+
+// The chroma samples [first, end) of one row of blocks from its two rows of pixels (the same
+// row twice at an odd bottom edge); `cbRow` and `crRow` are the whole rows of samples.
+void UpdateChromaRow(const uint32_t* top, const uint32_t* bottom, int width, int first, int end,
+                     uint8_t* cbRow, uint8_t* crRow) {
+    // Whole groups of four samples (eight pixels) at once, the rest one by one.
+    int cx = first;
+    constexpr int kShift = 18;  // 2^16 fixed point, average of four
+    constexpr int32_t kOffset = (128 << kShift) + (1 << (kShift - 1));
+    for (; cx + 4 <= end && 2 * cx + 8 <= width; cx += 4) {
+        const int x = 2 * cx;
+        const Int4 tl = Load4(top + x), tr = Load4(top + x + 4);
+        const Int4 bl = Load4(bottom + x), br = Load4(bottom + x + 4);
+        const Int4 red = BlockSums(tl, tr, bl, br, 16);
+        const Int4 green = BlockSums(tl, tr, bl, br, 8);
+        const Int4 blue = BlockSums(tl, tr, bl, br, 0);
+        Store4(cbRow + cx, (kCbR * red + kCbG * green + kCbB * blue + kOffset) >> kShift);
+        Store4(crRow + cx, (kCrR * red + kCrG * green + kCrB * blue + kOffset) >> kShift);
+    }
+    for (; cx < end; ++cx) {
+        const int x0 = 2 * cx;
+        const int x1 = x0 + 1 < width ? x0 + 1 : x0;
+        const uint32_t a = top[x0], b = top[x1], c = bottom[x0], d = bottom[x1];
+        ChromaOf(Red(a) + Red(b) + Red(c) + Red(d), Green(a) + Green(b) + Green(c) + Green(d),
+                 Blue(a) + Blue(b) + Blue(c) + Blue(d), 2, cbRow + cx, crRow + cx);
+    }
+}
+
+}  // namespace
 
 std::string Y4mHeader(int width, int height, double fps) {
     int64_t numerator = std::llround(fps * 1000);
@@ -134,56 +130,45 @@ YCbCr ToYCbCr(uint32_t rgb) {
     return result;
 }
 
+size_t Y4mPlanesSize(int width, int height) {
+    const size_t chromaSize = static_cast<size_t>((width + 1) / 2) * ((height + 1) / 2);
+    return static_cast<size_t>(width) * height + 2 * chromaSize;
+}
+
 void EncodeY4mFrame(int width, int height, const uint32_t* pixels, std::vector<uint8_t>* frame) {
-    static constexpr char kMarker[] = "FRAME\n";
-    const size_t markerSize = sizeof kMarker - 1;
-    const size_t lumaSize = static_cast<size_t>(width) * height;
+    frame->resize(kY4mFrameMarker.size() + Y4mPlanesSize(width, height));
+    std::copy(kY4mFrameMarker.begin(), kY4mFrameMarker.end(), frame->begin());
+    UpdateY4mPlanes(width, height, pixels, Rect{0, 0, width, height},
+                    frame->data() + kY4mFrameMarker.size());
+}
+
+void UpdateY4mPlanes(int width, int height, const uint32_t* pixels, const Rect& area,
+                     uint8_t* planes) {
+    // Whole 2 x 2 blocks, inside the frame.
+    const int left = std::clamp(area.left, 0, width) & ~1;
+    const int top = std::clamp(area.top, 0, height) & ~1;
+    const int right = std::min(width, (std::clamp(area.right, 0, width) + 1) & ~1);
+    const int bottom = std::min(height, (std::clamp(area.bottom, 0, height) + 1) & ~1);
+    if (left >= right || top >= bottom) {
+        return;
+    }
     const int chromaWidth = (width + 1) / 2;
-    const int chromaHeight = (height + 1) / 2;
-    const size_t chromaSize = static_cast<size_t>(chromaWidth) * chromaHeight;
-    frame->resize(markerSize + lumaSize + 2 * chromaSize);
-    std::copy(kMarker, kMarker + markerSize, frame->begin());
-    uint8_t* luma = frame->data() + markerSize;
+    const size_t lumaSize = static_cast<size_t>(width) * height;
+    const size_t chromaSize = static_cast<size_t>(chromaWidth) * ((height + 1) / 2);
+    uint8_t* luma = planes;
     uint8_t* cb = luma + lumaSize;
     uint8_t* cr = cb + chromaSize;
-    size_t i = 0;
-    for (; i + 4 <= lumaSize; i += 4) {
-        const Int4 p = Load4(pixels + i);
-        Store4(luma + i,
-               16 + ((kYr * Channel(p, 16) + kYg * Channel(p, 8) + kYb * Channel(p, 0) + kHalf) >>
-                     16));
-    }
-    for (; i < lumaSize; ++i) {
-        luma[i] = LumaOf(pixels[i]);
+    for (int y = top; y < bottom; ++y) {
+        const size_t row = static_cast<size_t>(y) * width;
+        UpdateLumaRow(pixels + row + left, right - left, luma + row + left);
     }
     // A block cut off by an odd edge repeats its last row or column: the average of four is
     // then the average of what there is.
-    for (int cy = 0; cy < chromaHeight; ++cy) {
-        const uint32_t* top = pixels + static_cast<size_t>(2 * cy) * width;
-        const uint32_t* bottom = 2 * cy + 1 < height ? top + width : top;
-        uint8_t* cbRow = cb + static_cast<size_t>(cy) * chromaWidth;
-        uint8_t* crRow = cr + static_cast<size_t>(cy) * chromaWidth;
-        // Whole groups of four samples (eight pixels) at once, the rest one by one.
-        int cx = 0;
-        constexpr int kShift = 18;  // 2^16 fixed point, average of four
-        constexpr int32_t kOffset = (128 << kShift) + (1 << (kShift - 1));
-        for (; 2 * cx + 8 <= width; cx += 4) {
-            const int x = 2 * cx;
-            const Int4 tl = Load4(top + x), tr = Load4(top + x + 4);
-            const Int4 bl = Load4(bottom + x), br = Load4(bottom + x + 4);
-            const Int4 red = BlockSums(tl, tr, bl, br, 16);
-            const Int4 green = BlockSums(tl, tr, bl, br, 8);
-            const Int4 blue = BlockSums(tl, tr, bl, br, 0);
-            Store4(cbRow + cx, (kCbR * red + kCbG * green + kCbB * blue + kOffset) >> kShift);
-            Store4(crRow + cx, (kCrR * red + kCrG * green + kCrB * blue + kOffset) >> kShift);
-        }
-        for (; cx < chromaWidth; ++cx) {
-            const int x0 = 2 * cx;
-            const int x1 = x0 + 1 < width ? x0 + 1 : x0;
-            const uint32_t a = top[x0], b = top[x1], c = bottom[x0], d = bottom[x1];
-            ChromaOf(Red(a) + Red(b) + Red(c) + Red(d), Green(a) + Green(b) + Green(c) + Green(d),
-                     Blue(a) + Blue(b) + Blue(c) + Blue(d), 2, cbRow + cx, crRow + cx);
-        }
+    for (int cy = top / 2; cy < (bottom + 1) / 2; ++cy) {
+        const uint32_t* topRow = pixels + static_cast<size_t>(2 * cy) * width;
+        const uint32_t* bottomRow = 2 * cy + 1 < height ? topRow + width : topRow;
+        const size_t row = static_cast<size_t>(cy) * chromaWidth;
+        UpdateChromaRow(topRow, bottomRow, width, left / 2, (right + 1) / 2, cb + row, cr + row);
     }
 }
 

@@ -154,11 +154,61 @@ std::vector<uint32_t> FrameWriter::TakeBuffer() {
 }
 
 void FrameWriter::Write(std::vector<uint32_t> pixels) {
+    pictureFrame_.clear();
+    pngBands_.reset();
+    Queue({0, std::move(pixels), {}});
+}
+
+void FrameWriter::WritePicture(const uint32_t* pixels, const std::vector<Rect>& changed) {
+    const size_t count = static_cast<size_t>(output_.width) * output_.height;
+    if (output_.format == FrameFormat::Png) {
+        if (!pngBands_) {
+            pngBands_.emplace(output_.width, output_.height);
+        }
+        std::vector<uint8_t> file = TakeBytes();
+        if (pngBands_->Take(pixels, changed, &file)) {
+            Queue({0, {}, std::move(file)});
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            spareBytes_.push_back(std::move(file));
+        }
+        std::vector<uint32_t> copy = TakeBuffer();
+        copy.assign(pixels, pixels + count);
+        Queue({0, std::move(copy), {}});
+        return;
+    }
+    if (pictureFrame_.empty()) {
+        EncodeY4mFrame(output_.width, output_.height, pixels, &pictureFrame_);
+    } else {
+        uint8_t* planes = pictureFrame_.data() + kY4mFrameMarker.size();
+        for (const Rect& area : changed) {
+            UpdateY4mPlanes(output_.width, output_.height, pixels, area, planes);
+        }
+    }
+    std::vector<uint8_t> bytes = TakeBytes();
+    bytes.assign(pictureFrame_.begin(), pictureFrame_.end());
+    Queue({0, {}, std::move(bytes)});
+}
+
+void FrameWriter::Queue(Frame frame) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock,
                   [this] { return nextIndex_ - finished_ < static_cast<int64_t>(maxPending_); });
-    queue_.push_back({nextIndex_++, std::move(pixels)});
+    frame.index = nextIndex_++;
+    queue_.push_back(std::move(frame));
     changed_.notify_all();
+}
+
+std::vector<uint8_t> FrameWriter::TakeBytes() {
+    std::lock_guard lock(mutex_);
+    if (spareBytes_.empty()) {
+        return {};
+    }
+    std::vector<uint8_t> bytes = std::move(spareBytes_.back());
+    spareBytes_.pop_back();
+    return bytes;
 }
 
 bool FrameWriter::Finish(std::string* failure) {
@@ -191,9 +241,15 @@ void FrameWriter::Run() {
 void FrameWriter::Encode(Frame frame) {
     if (output_.format == FrameFormat::Png) {
         const std::string path = PngPath(output_.path, frame.index);
-        const bool ok = WritePng(path, output_.width, output_.height, frame.pixels.data());
+        const bool ok = frame.encoded.empty()
+                            ? WritePng(path, output_.width, output_.height, frame.pixels.data())
+                            : WritePngFile(path, {{frame.encoded.data(), frame.encoded.size()}});
         std::unique_lock lock(mutex_);
-        sparePixels_.push_back(std::move(frame.pixels));
+        if (frame.encoded.empty()) {
+            sparePixels_.push_back(std::move(frame.pixels));
+        } else {
+            spareBytes_.push_back(std::move(frame.encoded));
+        }
         if (!ok) {
             NoteFailure(path);
         }
@@ -201,17 +257,15 @@ void FrameWriter::Encode(Frame frame) {
         changed_.notify_all();
         return;
     }
-    std::vector<uint8_t> bytes;
-    {
-        std::lock_guard lock(mutex_);
-        if (!spareBytes_.empty()) {
-            bytes = std::move(spareBytes_.back());
-            spareBytes_.pop_back();
-        }
+    std::vector<uint8_t> bytes = std::move(frame.encoded);
+    if (bytes.empty()) {
+        bytes = TakeBytes();
+        EncodeY4mFrame(output_.width, output_.height, frame.pixels.data(), &bytes);
     }
-    EncodeY4mFrame(output_.width, output_.height, frame.pixels.data(), &bytes);
     std::unique_lock lock(mutex_);
-    sparePixels_.push_back(std::move(frame.pixels));
+    if (frame.pixels.capacity() != 0) {
+        sparePixels_.push_back(std::move(frame.pixels));
+    }
     encoded_.emplace(frame.index, std::move(bytes));
     if (!writing_) {
         WriteInOrder(lock);

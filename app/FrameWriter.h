@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/FrameEncoding.h"
+#include "app/PngBands.h"
 
 namespace sv {
 
@@ -60,6 +61,14 @@ class FrameWriter {
     // Queues the next frame (0xFFRRGGBB pixels of the output's size, taken over); frames are
     // numbered from 0 in the order they come. Waits while a few frames per encoder are queued.
     void Write(std::vector<uint32_t> pixels);
+    // Queues the next frame from a picture kept up to date between frames (0xFFRRGGBB pixels
+    // of the output's size, read before this returns), of which only the `changed` areas
+    // differ from the picture of the previous frame queued this way. A stream keeps its
+    // planes and computes only the samples of the changed areas again (the first frame, and
+    // one after frames queued by Write, whole); PNG files keep the compressed bands of rows
+    // nothing changed in (PngBands), or, when most changed, the pool encodes a copy of the
+    // picture. Waits as Write does.
+    void WritePicture(const uint32_t* pixels, const std::vector<Rect>& changed);
     // Waits until everything queued is written; false if anything failed (what failed in
     // `failure`: the frame's file or the stream).
     bool Finish(std::string* failure);
@@ -71,7 +80,12 @@ class FrameWriter {
     struct Frame {
         int64_t index;
         std::vector<uint32_t> pixels;
+        std::vector<uint8_t> encoded;  // a stream frame encoded already: written as it is
     };
+    // Queues `frame` under the next number once fewer than maxPending_ frames wait.
+    void Queue(Frame frame);
+    // A stream frame's buffer from a written frame (its content stale), or an empty one.
+    std::vector<uint8_t> TakeBytes();
     void Run();
     // Encodes one frame; PNG frames are written at once, stream frames handed to WriteInOrder.
     void Encode(Frame frame);
@@ -90,6 +104,12 @@ class FrameWriter {
     std::map<int64_t, std::vector<uint8_t>> encoded_;  // stream frames waiting for their turn
     std::vector<std::vector<uint32_t>> sparePixels_;   // written frames' buffers, for reuse
     std::vector<std::vector<uint8_t>> spareBytes_;
+    // WritePicture's stream frame (marker and planes) as of the last picture; empty: none, or
+    // Write was called since.
+    std::vector<uint8_t> pictureFrame_;
+    // WritePicture's PNG file as of the last picture; none: none yet, or Write was called
+    // since.
+    std::optional<PngBands> pngBands_;
     int64_t nextIndex_ = 0;    // the number of the next frame queued
     int64_t nextToWrite_ = 0;  // the stream's next frame
     int64_t finished_ = 0;     // frames done (written or failed)

@@ -21,11 +21,11 @@
 #include "app/Program.h"
 #include "app/Random.h"
 #include "app/RenderOutput.h"
+#include "app/RenderPicture.h"
 #include "app/RenderProgress.h"
 #include "app/SongScan.h"
 #include "app/SoundPump.h"
 #include "app/VideoEncoder.h"
-#include "platform/draw/Enlarge.h"
 #include "platform/draw/Gdi.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/time/PacingScheduler.h"
@@ -115,25 +115,6 @@ void ReportMessageBoxes(std::ostream& err) {
     for (const ShownMessageBox& box : MessageBoxLog()) {
         err << "sonovis: " << box.caption << ": " << box.text << "\n";
     }
-}
-
-// Writes the window's picture as the screen shows it: a framebuffer drawn at a pixel scale is
-// enlarged to the frame's size, pixel for pixel. `converted` is scratch space kept between
-// frames.
-void WriteFrame(RenderOutput& output, const Framebuffer& framebuffer, int scale, int width,
-                int height, std::vector<uint32_t>& converted) {
-    std::vector<uint32_t> pixels = output.TakeBuffer();
-    if (scale == 1) {
-        pixels.resize(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
-        ConvertForDisplay(framebuffer, pixels.data(), framebuffer.Width());
-    } else {
-        converted.resize(static_cast<size_t>(framebuffer.Width()) * framebuffer.Height());
-        ConvertForDisplay(framebuffer, converted.data(), framebuffer.Width());
-        pixels.resize(static_cast<size_t>(width) * height);
-        EnlargePixels(converted.data(), framebuffer.Width(), pixels.data(), width, width, height,
-                      scale, Rect{0, 0, framebuffer.Width(), framebuffer.Height()});
-    }
-    output.WriteFrame(std::move(pixels));
 }
 
 // The frames a render of the whole song writes, from the song's length to the second (the
@@ -364,9 +345,15 @@ int RunOfflineRender(const RenderOptions& given, std::ostream& out, std::ostream
     PacingScheduler pacing(
         idleRate, [&clock] { return PacingTime(std::chrono::microseconds(clock.NowMicros())); },
         std::chrono::microseconds(1));
-    const Framebuffer* framebuffer = WindowFramebuffer(state->hwnd);
-    const int scale = GetWindowScale(state->hwnd);
-    std::vector<uint32_t> converted;
+    Framebuffer* framebuffer = WindowFramebuffer(state->hwnd);
+    // The window's picture as the screen shows it: a framebuffer drawn at a pixel scale is
+    // enlarged to the frame's size, pixel for pixel. Kept between frames: only what was drawn
+    // since the last frame is converted again.
+    RenderPicture picture(*options.width, *options.height, GetWindowScale(state->hwnd));
+    auto writeFrame = [&picture, &output, framebuffer] {
+        picture.Update(*framebuffer);
+        output->WritePicture(picture);
+    };
 
     auto frameTime = [&](int64_t k) {
         return std::llround((options.start + static_cast<double>(k) / fps) * kMicrosPerSecond);
@@ -427,7 +414,7 @@ int RunOfflineRender(const RenderOptions& given, std::ostream& out, std::ostream
             if (sound) {
                 soundPump.Pull(now, false);
             }
-            WriteFrame(*output, *framebuffer, scale, *options.width, *options.height, converted);
+            writeFrame();
             ++frame;
             if (progress) {
                 progress->Update(frame);
@@ -442,7 +429,7 @@ int RunOfflineRender(const RenderOptions& given, std::ostream& out, std::ostream
             if (soundPump.PullUnlessSilent(frameTime(frame + 1))) {
                 break;
             }
-            WriteFrame(*output, *framebuffer, scale, *options.width, *options.height, converted);
+            writeFrame();
             ++frame;
             if (progress) {
                 progress->Update(frame);

@@ -79,6 +79,16 @@ void RenderOutput::WriteFrame(std::vector<uint32_t> pixels) {
     }
 }
 
+void RenderOutput::WritePicture(const RenderPicture& picture) {
+    if (video_ != nullptr) {
+        std::vector<uint32_t> pixels = video_->TakeBuffer();
+        pixels.assign(picture.Pixels().begin(), picture.Pixels().end());
+        video_->WriteFrame(std::move(pixels));
+    } else {
+        frames_->WritePicture(picture.Pixels().data(), picture.Changed());
+    }
+}
+
 void RenderOutput::WriteSound(std::vector<int16_t> samples) {
     if (samples.empty()) {
         return;

@@ -9,6 +9,7 @@
 
 #include "app/FrameWriter.h"
 #include "app/OfflineRender.h"
+#include "app/RenderPicture.h"
 #include "app/VideoEncoder.h"
 #include "app/WavWriter.h"
 
@@ -29,6 +30,9 @@ class RenderOutput {
     std::vector<uint32_t> TakeBuffer();
     // The next frame, 0xFFRRGGBB pixels of the render's size, taken over.
     void WriteFrame(std::vector<uint32_t> pixels);
+    // The next frame: the picture as it is now (its changed areas tell a stream what to
+    // encode again).
+    void WritePicture(const RenderPicture& picture);
     // The next sound: interleaved stereo at kOfflineSampleRate.
     void WriteSound(std::vector<int16_t> samples);
     // Finishes everything; false with what failed in `error`.

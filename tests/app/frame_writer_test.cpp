@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,103 @@ TEST_F(FrameWriterTest, APngFolderHoldsEveryFrame) {
         const QImage image(QString::fromStdString(sv::FrameWriter::PngPath(folder.string(), k)));
         ASSERT_FALSE(image.isNull()) << "frame " << k;
         EXPECT_EQ(image.pixel(3, 1) & 0xFFFFFFu, static_cast<uint32_t>(k)) << "frame " << k;
+    }
+}
+
+// Pictures kept up to date area by area (WritePicture) give the same stream as whole frames
+// (Write), at odd sizes and with areas at odd positions and on the edges.
+TEST_F(FrameWriterTest, AStreamOfChangedAreasEqualsOneOfWholeFrames) {
+    constexpr int kWidth = 37, kHeight = 23, kFrames = 40;
+    std::mt19937 random(5);
+    auto coordinate = [&random](int limit) {
+        return static_cast<int32_t>(std::uniform_int_distribution<int>(0, limit)(random));
+    };
+    std::vector<uint32_t> picture(kWidth * kHeight, 0xFF000000u);
+    std::vector<std::vector<uint32_t>> frames;
+    std::vector<std::vector<sv::Rect>> changes;
+    for (int k = 0; k < kFrames; ++k) {
+        std::vector<sv::Rect> changed;
+        for (int n = coordinate(3); n > 0; --n) {
+            int32_t left = coordinate(kWidth), right = coordinate(kWidth);
+            int32_t top = coordinate(kHeight), bottom = coordinate(kHeight);
+            const sv::Rect area{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                                std::max(top, bottom)};
+            const uint32_t colour = 0xFF000000u | (random() & 0xFFFFFFu);
+            for (int y = area.top; y < area.bottom; ++y) {
+                for (int x = area.left; x < area.right; ++x) {
+                    picture[y * kWidth + x] = colour;
+                }
+            }
+            changed.push_back(area);
+        }
+        frames.push_back(picture);
+        changes.push_back(changed);
+    }
+    auto write = [&](const char* name, bool byArea) {
+        const fs::path path = root_ / name;
+        sv::FrameWriter writer({FrameFormat::Y4m, path.string(), kWidth, kHeight, 30.0}, 2);
+        std::string error;
+        EXPECT_TRUE(writer.Open(&error)) << error;
+        for (int k = 0; k < kFrames; ++k) {
+            if (byArea) {
+                writer.WritePicture(frames[k].data(), changes[k]);
+            } else {
+                writer.Write(frames[k]);
+            }
+        }
+        std::string failure;
+        EXPECT_TRUE(writer.Finish(&failure)) << failure;
+        return ReadY4m(path, sv::Y4mPlanesSize(kWidth, kHeight));
+    };
+    const Y4mFile whole = write("whole.y4m", false);
+    const Y4mFile byArea = write("areas.y4m", true);
+    ASSERT_EQ(whole.frames.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(byArea.frames.size(), whole.frames.size());
+    EXPECT_EQ(byArea.header, whole.header);
+    for (int k = 0; k < kFrames; ++k) {
+        EXPECT_EQ(byArea.frames[k], whole.frames[k]) << "frame " << k;
+    }
+}
+
+// A PNG decodes to the very pixels written (8-bit RGB, no alpha), for a picture of many
+// colours at an odd width, as for a flat one.
+TEST_F(FrameWriterTest, APngDecodesToThePixelsWritten) {
+    constexpr int kWidth = 301, kHeight = 77;
+    std::mt19937 random(9);
+    std::vector<uint32_t> noisy(kWidth * kHeight);
+    for (uint32_t& pixel : noisy) {
+        pixel = 0xFF000000u | (random() & 0xFFFFFFu);
+    }
+    // Runs of one colour, a gradient and noise: what deflate's matches and literals meet.
+    std::vector<uint32_t> mixed(kWidth * kHeight, 0xFF102030u);
+    for (int x = 0; x < kWidth; ++x) {
+        mixed[20 * kWidth + x] = 0xFF000000u | static_cast<uint32_t>(x * 0x010203);
+        mixed[50 * kWidth + x] = noisy[x];
+    }
+    const fs::path folder = root_ / "png";
+    {
+        sv::FrameWriter writer({FrameFormat::Png, folder.string(), kWidth, kHeight, 30.0}, 2);
+        std::string error;
+        ASSERT_TRUE(writer.Open(&error)) << error;
+        writer.Write(noisy);
+        writer.WritePicture(mixed.data(), {});
+        std::string failure;
+        ASSERT_TRUE(writer.Finish(&failure)) << failure;
+    }
+    int index = 0;
+    for (const std::vector<uint32_t>* pixels : {&noisy, &mixed}) {
+        SCOPED_TRACE("frame " + std::to_string(index));
+        QImage image(QString::fromStdString(sv::FrameWriter::PngPath(folder.string(), index++)));
+        ASSERT_FALSE(image.isNull()) << "the file does not decode";
+        EXPECT_FALSE(image.hasAlphaChannel());
+        ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                wrong += image.pixel(x, y) != (*pixels)[y * kWidth + x];
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels that differ from those written";
     }
 }
 
