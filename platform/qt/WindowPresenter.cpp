@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <cstring>
 
@@ -208,23 +209,28 @@ bool WindowPresenter::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-bool WindowPresenter::CopyIntoBackingStore(const QImage& shown, const QRegion& region) {
+bool WindowPresenter::CopyIntoBackingStore(QPainter& painter, const QImage& shown,
+                                           const QRegion& region) {
+    // The painter may also draw elsewhere (a grab of the widget): only a painter on this
+    // window's own backing store, untranslated, is bypassed.
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
     QBackingStore* store = isWindow() ? backingStore() : nullptr;
-    QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
-    if (device == nullptr || device->devType() != QInternal::Image) {
+    if (device == nullptr || store == nullptr || device != store->paintDevice() ||
+        device->devType() != QInternal::Image || !painter.deviceTransform().isIdentity()) {
         return false;
     }
     auto* target = static_cast<QImage*>(device);
+    const QRect bounds = region.boundingRect();
     if (!TakesPixelsAsTheyAre(*target) || shown.format() != QImage::Format_RGB32 ||
-        !target->rect().contains(region.boundingRect()) ||
-        !shown.rect().contains(region.boundingRect())) {
+        !target->rect().contains(bounds) || !shown.rect().contains(bounds)) {
         return false;
     }
     for (const QRect& part : region) {
+        const size_t offset = static_cast<size_t>(part.left()) * 4;
         const size_t rowBytes = static_cast<size_t>(part.width()) * 4;
         for (int y = part.top(); y <= part.bottom(); ++y) {
-            std::memcpy(target->scanLine(y) + static_cast<size_t>(part.left()) * 4,
-                        shown.constScanLine(y) + static_cast<size_t>(part.left()) * 4, rowBytes);
+            std::memcpy(target->scanLine(y) + offset, shown.constScanLine(y) + offset, rowBytes);
         }
     }
     return true;
@@ -244,10 +250,10 @@ void WindowPresenter::paintEvent(QPaintEvent* event) {
         ConvertDamage(*framebuffer);
     }
     const QImage& shown = Shown();
-    if (CopyIntoBackingStore(shown, event->region())) {
+    QPainter painter(this);
+    if (CopyIntoBackingStore(painter, shown, event->region())) {
         return;
     }
-    QPainter painter(this);
     const QRect area = event->rect();
     painter.drawImage(area.topLeft(), shown, area);
     // A widget larger than its (enlarged) framebuffer shows black beyond it.
