@@ -1,10 +1,13 @@
 // Presenting a framebuffer and feeding keyboard, focus and mouse input back as messages.
 #include "platform/qt/WindowPresenter.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <cstring>
 
 #include "platform/draw/Enlarge.h"
 #include "platform/qt/KeyTracker.h"
@@ -31,6 +34,15 @@ void ChangeFocusLater(WindowHandle window, bool gained) {
             }
         },
         Qt::QueuedConnection);
+}
+
+// Whether `target` holds 0xAARRGGBB pixels, one per widget pixel, so that the presenter's
+// opaque 0xFFRRGGBB pixels may be copied into it as they are.
+bool TakesPixelsAsTheyAre(const QImage& target) {
+    const QImage::Format format = target.format();
+    return (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+            format == QImage::Format_ARGB32_Premultiplied) &&
+           target.devicePixelRatio() == 1.0;
 }
 
 Qt::WindowFlags FlagsFor(QWidget* ownerWidget) {
@@ -197,10 +209,37 @@ bool WindowPresenter::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+bool WindowPresenter::CopyIntoBackingStore(QPainter& painter, const QImage& shown,
+                                           const QRegion& region) {
+    // The painter may also draw elsewhere (a grab of the widget): only a painter on this
+    // window's own backing store, untranslated, is bypassed.
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+    QBackingStore* store = isWindow() ? backingStore() : nullptr;
+    if (device == nullptr || store == nullptr || device != store->paintDevice() ||
+        device->devType() != QInternal::Image || !painter.deviceTransform().isIdentity()) {
+        return false;
+    }
+    auto* target = static_cast<QImage*>(device);
+    const QRect bounds = region.boundingRect();
+    if (!TakesPixelsAsTheyAre(*target) || shown.format() != QImage::Format_RGB32 ||
+        !target->rect().contains(bounds) || !shown.rect().contains(bounds)) {
+        return false;
+    }
+    for (const QRect& part : region) {
+        const size_t offset = static_cast<size_t>(part.left()) * 4;
+        const size_t rowBytes = static_cast<size_t>(part.width()) * 4;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            std::memcpy(target->scanLine(y) + offset, shown.constScanLine(y) + offset, rowBytes);
+        }
+    }
+    return true;
+}
+
 void WindowPresenter::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
     Framebuffer* framebuffer = WindowFramebuffer(handle_);
     if (framebuffer == nullptr) {
+        QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
         return;
     }
@@ -211,6 +250,10 @@ void WindowPresenter::paintEvent(QPaintEvent* event) {
         ConvertDamage(*framebuffer);
     }
     const QImage& shown = Shown();
+    QPainter painter(this);
+    if (CopyIntoBackingStore(painter, shown, event->region())) {
+        return;
+    }
     const QRect area = event->rect();
     painter.drawImage(area.topLeft(), shown, area);
     // A widget larger than its (enlarged) framebuffer shows black beyond it.

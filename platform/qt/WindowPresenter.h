@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <QWidget>
 #include <chrono>
@@ -62,6 +63,11 @@ class WindowPresenter final : public QWidget, public WidgetBackend {
     // Enlarges `area` (framebuffer pixels) of image_ into enlarged_; returns it in widget
     // pixels.
     QRect Enlarge(const Rect& area);
+    // Copies `region` of `shown` straight into the window's backing store when `painter` paints
+    // on it and it is an image of the same pixel layout covering the region; false otherwise
+    // (paint it then). Qt's own copy of an image through a clip of many rectangles hands the
+    // rows to a pool of threads and waits for them, which costs more in wake-ups than the copy.
+    bool CopyIntoBackingStore(QPainter& painter, const QImage& shown, const QRegion& region);
     // What paintEvent draws: the converted framebuffer, enlarged when the scale is above 1.
     const QImage& Shown() const { return scale_ > 1 ? enlarged_ : image_; }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -318,6 +319,53 @@ TEST_F(WindowGuiTest, PresentsOnlyTheDamagedAreaAndNothingWhenNothingChanged) {
         EXPECT_EQ(region.boundingRect(), QRect(10, 12, 6, 3));
     }
     EXPECT_EQ(widget_->grab().toImage().pixel(12, 13) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// The presenter writes the damaged pixels straight into the window's backing store (what the
+// window system is sent): every changed pixel must arrive there, untouched pixels keep what was
+// presented before, and a grab of the widget (which paints elsewhere) still sees them all.
+TEST_F(WindowGuiTest, PresentedPixelsReachTheBackingStoreAndAGrab) {
+    const auto presentAll = [this] {
+        const auto start = std::chrono::steady_clock::now();
+        sv::MainLoopOptions options;
+        options.idleRate = 0;
+        options.step = [&](bool) {
+            if (std::chrono::steady_clock::now() - start > 100ms) {
+                sv::PostQuitMessage(0);
+            }
+            return false;
+        };
+        sv::RunMainLoop(options);
+        QCoreApplication::processEvents();
+    };
+    presentAll();  // whatever the showing left to paint
+    sv::DcHandle dc = sv::GetDC(window_);
+    sv::GdiHandle red = sv::CreateSolidBrush(sv::Rgb(255, 0, 0));
+    sv::GdiHandle blue = sv::CreateSolidBrush(sv::Rgb(0, 0, 255));
+    // Two areas far apart, so that the repainted region is more than one rectangle.
+    sv::FillRect(dc, sv::Rect{2, 3, 40, 150}, red);
+    sv::FillRect(dc, sv::Rect{250, 100, 300, 190}, blue);
+    sv::DeleteObject(red);
+    sv::DeleteObject(blue);
+    sv::ReleaseDC(window_, dc);
+    presentAll();
+
+    QPaintDevice* device = widget_->backingStore()->paintDevice();
+    ASSERT_EQ(device->devType(), QInternal::Image);
+    const QImage& store = *static_cast<QImage*>(device);
+    const QImage grabbed = widget_->grab().toImage();
+    struct Probe {
+        int x, y;
+        uint32_t rgb;
+    };
+    for (const Probe& probe :
+         {Probe{2, 3, 0xFF0000u}, Probe{39, 149, 0xFF0000u}, Probe{250, 100, 0x0000FFu},
+          Probe{299, 189, 0x0000FFu}, Probe{40, 3, 0x000000u}, Probe{2, 150, 0x000000u},
+          Probe{249, 100, 0x000000u}, Probe{150, 50, 0x000000u}}) {
+        SCOPED_TRACE("at " + std::to_string(probe.x) + ", " + std::to_string(probe.y));
+        EXPECT_EQ(store.pixel(probe.x, probe.y) & 0xFFFFFF, probe.rgb);
+        EXPECT_EQ(grabbed.pixel(probe.x, probe.y) & 0xFFFFFF, probe.rgb);
+    }
 }
 
 }  // namespace
