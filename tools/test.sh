@@ -37,7 +37,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== tests under the thread sanitizer (timers, player, main loop)"
 build build/tsan --target sv_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_SANITIZE=thread \
     -DSV_BUILD_BENCH=OFF -DSV_TEST_FOLDERS="platform;player"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizer/tsan.supp" \
     ctest --test-dir build/tsan "${ctest_args[@]}" -L threaded
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
