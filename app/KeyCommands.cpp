@@ -411,9 +411,7 @@ void DeleteRecording(CommandContext& c) {
 }
 
 void DeleteSongSettings(CommandContext& c) {
-    if (!c.state.offline) {
-        DeletePerSongSettings(c.state);
-    }
+    DeletePerSongSettings(c.state);
 }
 
 void Nothing(CommandContext&) {}

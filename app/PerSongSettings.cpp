@@ -145,6 +145,10 @@ void LoadPerSongSettings(AppState& state) {
 }
 
 bool DeletePerSongSettings(AppState& state) {
+    // The render plays with the user's files and leaves them as they are.
+    if (state.offline) {
+        return true;
+    }
     const std::string name = PerSongFileName(state, kPerSongSettingsExtension);
     if (name.empty() || !FileExists(name)) {
         return true;

@@ -36,7 +36,8 @@ bool SavePerSongSettings(AppState& state);
 void LoadPerSongSettings(AppState& state);
 
 // Deletes the current song's own settings file (the "X" command). A song without one is no
-// error. Returns false only when the file exists and cannot be removed.
+// error, and the offline render deletes nothing. Returns false only when the file exists and
+// cannot be removed.
 bool DeletePerSongSettings(AppState& state);
 
 enum class CopyResult {
