@@ -9,8 +9,9 @@
 // moment before each write; the main
 // loop stamps the moment each IdleStep that drew a note returns. The k-th drawn note is the
 // k-th written one. Per generator and over all: p50, p95, p99, max and the notes over 3 ms;
-// over all also for the notes whose way no machine stall overlapped (StallProbe below: a
-// thread that wakes every millisecond notices when the machine ran none of the process).
+// over all also for the notes whose way no machine stall overlapped (bench/StallProbe.h: a
+// thread that wakes every millisecond notices when the machine ran none of the process for
+// more than a millisecond).
 // Goal: p99 <= 3 ms.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,6 +33,7 @@
 #include "app/MainWindow.h"
 #include "app/Playback.h"
 #include "app/Program.h"
+#include "bench/StallProbe.h"
 #include "platform/files/Profile.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/qt/Gui.h"
@@ -80,42 +82,6 @@ void DeliverStartMessages() {
     }
 }
 
-// A thread of the process that only sleeps 1 ms at a time: whenever it wakes more than 5 ms
-// late, the machine ran none of it (the VM's pauses, other processes on the 2 cores). A note
-// whose way overlaps such a stall waited for the machine rather than for the show.
-class StallProbe {
-  public:
-    StallProbe()
-        : thread_([this] {
-              Clock::time_point last = Clock::now();
-              while (running_) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                  const Clock::time_point now = Clock::now();
-                  if (now - last > std::chrono::milliseconds(5)) {
-                      std::lock_guard lock(mutex_);
-                      stalls_.emplace_back(last, now);
-                  }
-                  last = now;
-              }
-          }) {}
-    ~StallProbe() {
-        running_ = false;
-        thread_.join();
-    }
-    bool Overlaps(Clock::time_point from, Clock::time_point to) {
-        std::lock_guard lock(mutex_);
-        return std::any_of(stalls_.begin(), stalls_.end(), [&](const auto& stall) {
-            return stall.first < to && from < stall.second;
-        });
-    }
-
-  private:
-    std::atomic<bool> running_{true};
-    std::mutex mutex_;
-    std::vector<std::pair<Clock::time_point, Clock::time_point>> stalls_;
-    std::thread thread_;
-};
-
 struct Latencies {
     std::vector<double> all;        // ms
     std::vector<double> unstalled;  // ms, the notes whose way no machine stall overlapped
@@ -123,7 +89,8 @@ struct Latencies {
 
 // Plays `notes` messages into the pipe while the show runs generator `generator`; returns the
 // latencies in milliseconds.
-Latencies Run(sv::AppState& state, int writer, int16_t generator, int notes, StallProbe& probe) {
+Latencies Run(sv::AppState& state, int writer, int16_t generator, int notes,
+              sv::bench::StallProbe& probe) {
     state.currentGenerator = generator;
     state.liveOnly = true;
     sv::StartCurrentSong(state);
@@ -228,7 +195,7 @@ int main(int argc, char** argv) {
     std::printf("byte written into the pipe -> note drawn, %d notes with each generator\n", notes);
     Latencies all;
     size_t written = 0;
-    StallProbe probe;
+    sv::bench::StallProbe probe;
     for (int16_t g = 0; g < state->generatorCount; ++g) {
         const Latencies latencies = Run(*state, writer, g, notes, probe);
         PrintFigures(state->generatorNames[g], latencies.all, size_t(notes));
@@ -241,6 +208,9 @@ int main(int argc, char** argv) {
     PrintFigures("  outside machine stalls", all.unstalled, written);
     std::sort(all.all.begin(), all.all.end());
     std::sort(all.unstalled.begin(), all.unstalled.end());
+    const auto [stalls, stalled] = probe.Total();
+    std::printf("machine stalls over 1 ms: %zu, %.0f ms in all\n", stalls,
+                std::chrono::duration<double, std::milli>(stalled).count());
     std::printf("p99 %.3f ms, outside machine stalls %.3f ms (goal <= 3 ms)\n",
                 Percentile(all.all, 0.99), Percentile(all.unstalled, 0.99));
     close(writer);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "app/MainWindow.h"
 #include "app/Playback.h"
 #include "app/Program.h"
+#include "bench/StallProbe.h"
 #include "platform/files/Profile.h"
 #include "platform/midi/MidiOut.h"
 #include "platform/qt/Gui.h"
@@ -45,18 +47,25 @@ namespace fs = std::filesystem;
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr double kRateSeconds = 3.0;
 
+double Percentile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) {
+        return 0;
+    }
+    return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5))];
+}
+
+// The timer clock counts steady-clock microseconds.
+sv::bench::StallProbe::Clock::time_point SteadyPoint(int64_t micros) {
+    return sv::bench::StallProbe::Clock::time_point(std::chrono::microseconds(micros));
+}
+
 struct Figures {
-    std::vector<double> latencyMs;  // sorted
+    std::vector<double> latencyMs;    // sorted
+    std::vector<double> unstalledMs;  // sorted: the notes whose way no machine stall overlapped
     uint32_t dropped = 0;
     size_t queued = 0;
 
-    double Percentile(double p) const {
-        if (latencyMs.empty()) {
-            return 0;
-        }
-        return latencyMs[std::min(latencyMs.size() - 1,
-                                  size_t(p * double(latencyMs.size() - 1) + 0.5))];
-    }
+    double Percentile(double p) const { return ::Percentile(latencyMs, p); }
     double Max() const { return latencyMs.empty() ? 0 : latencyMs.back(); }
 };
 
@@ -82,7 +91,8 @@ void DeliverStartMessages() {
 }
 
 // Plays `song` with catalogue entry `generator` in the real main loop for `seconds`.
-Figures Play(sv::AppState& state, const std::string& song, int16_t generator, double seconds) {
+Figures Play(sv::AppState& state, const std::string& song, int16_t generator, double seconds,
+             sv::bench::StallProbe& probe) {
     sv::CapturingMidiDevice& capture = sv::CapturingMidiDevice::Install();
     state.songs[0] = song;
     state.songCount = 1;
@@ -135,10 +145,15 @@ Figures Play(sv::AppState& state, const std::string& song, int16_t generator, do
     // With a drop the k-th drawn note is no longer the k-th queued one.
     if (figures.dropped == 0) {
         for (size_t k = 0; k < std::min(drawnAt.size(), queuedAt.size()); ++k) {
-            figures.latencyMs.push_back((drawnAt[k] - queuedAt[k]) / 1000.0);
+            const double ms = double(drawnAt[k] - queuedAt[k]) / 1000.0;
+            figures.latencyMs.push_back(ms);
+            if (!probe.Overlaps(SteadyPoint(queuedAt[k]), SteadyPoint(drawnAt[k]))) {
+                figures.unstalledMs.push_back(ms);
+            }
         }
     }
     std::sort(figures.latencyMs.begin(), figures.latencyMs.end());
+    std::sort(figures.unstalledMs.begin(), figures.unstalledMs.end());
     return figures;
 }
 
@@ -177,8 +192,11 @@ fs::path WriteRateSong(const fs::path& directory, int noteOnsPerSecond, double s
 }
 
 void PrintFigures(const char* what, const Figures& f) {
-    std::printf("%-32s %7zu notes  p50 %6.3f ms  p99 %6.3f ms  max %7.3f ms  drops %u\n", what,
-                f.latencyMs.size(), f.Percentile(0.5), f.Percentile(0.99), f.Max(), f.dropped);
+    std::printf(
+        "%-24s %7zu notes  p50 %6.3f ms  p99 %7.3f ms  max %7.3f ms  drops %u"
+        "  | outside stalls %7zu notes  p99 %6.3f ms\n",
+        what, f.latencyMs.size(), f.Percentile(0.5), f.Percentile(0.99), f.Max(), f.dropped,
+        f.unstalledMs.size(), Percentile(f.unstalledMs, 0.99));
     std::fflush(stdout);
 }
 
@@ -212,20 +230,37 @@ int main(int argc, char** argv) {
     DeliverStartMessages();
 
     std::printf("FUNK.MID, %.1f s with each generator: queued -> drawn\n", seconds);
+    sv::bench::StallProbe probe;
     double worstP99 = 0;
+    double worstUnstalledP99 = 0;
+    std::vector<double> all;
+    std::vector<double> unstalled;
     for (int16_t g = 0; g < state->generatorCount; ++g) {
-        const Figures f = Play(*state, funk, g, seconds);
+        const Figures f = Play(*state, funk, g, seconds, probe);
         PrintFigures(state->generatorNames[g], f);
         worstP99 = std::max(worstP99, f.Percentile(0.99));
+        worstUnstalledP99 = std::max(worstUnstalledP99, Percentile(f.unstalledMs, 0.99));
+        all.insert(all.end(), f.latencyMs.begin(), f.latencyMs.end());
+        unstalled.insert(unstalled.end(), f.unstalledMs.begin(), f.unstalledMs.end());
     }
-    std::printf("FUNK.MID worst p99 %.3f ms (goal <= 2 ms)\n", worstP99);
+    std::sort(all.begin(), all.end());
+    std::sort(unstalled.begin(), unstalled.end());
+    const auto [stalls, stalled] = probe.Total();
+    std::printf("machine stalls over 1 ms: %zu, %.0f ms in all\n", stalls,
+                std::chrono::duration<double, std::milli>(stalled).count());
+    std::printf(
+        "FUNK.MID, all generators: %zu notes p99 %.3f ms; outside machine stalls %zu notes "
+        "p99 %.3f ms\n",
+        all.size(), Percentile(all, 0.99), unstalled.size(), Percentile(unstalled, 0.99));
+    std::printf("FUNK.MID worst p99 %.3f ms, outside machine stalls %.3f ms (goal <= 2 ms)\n",
+                worstP99, worstUnstalledP99);
 
     std::printf("note rates with %s, %.0f s each, presenting at 60 Hz\n", state->generatorNames[0],
                 kRateSeconds);
     int sustained = 0;
     for (int rate : {1000, 4000, 8000, 16000, 30000, 45000, 60000, 90000, 120000, 180000}) {
         const fs::path song = WriteRateSong(root, rate, kRateSeconds + 1);
-        const Figures f = Play(*state, song.string(), 0, kRateSeconds);
+        const Figures f = Play(*state, song.string(), 0, kRateSeconds, probe);
         const std::string what = std::to_string(rate) + " note-ons/s";
         PrintFigures(what.c_str(), f);
         if (f.dropped != 0 || f.latencyMs.empty() || f.Percentile(0.5) > kFrameMs) {
