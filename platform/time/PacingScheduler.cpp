@@ -61,10 +61,29 @@ PacingScheduler::AfterStep PacingScheduler::StepTaken(PacingTime now, bool idleD
 }
 
 std::optional<PacingTime> RefreshGate::HeldUntil(PacingTime now) const {
-    if (!lastPresent_ || now - *lastPresent_ >= period_) {
+    if (!lastInterval_ || period_ <= PacingTime::zero() || IntervalOf(now) > *lastInterval_) {
         return std::nullopt;
     }
-    return *lastPresent_ + period_;
+    return origin_ + (*lastInterval_ + 1) * period_;
+}
+
+void RefreshGate::Presented(PacingTime now) {
+    if (period_ <= PacingTime::zero()) {
+        return;
+    }
+    if (!lastInterval_) {
+        // The first present sits in the middle of its interval, so presents that follow it
+        // on the same rhythm (each idle step's) stay clear of the intervals' edges.
+        origin_ = now - period_ / 2;
+    }
+    lastInterval_ = IntervalOf(now);
+}
+
+int64_t RefreshGate::IntervalOf(PacingTime now) const {
+    const PacingTime since = now - origin_;
+    // Floor division: an instant before the origin (never, on a steady clock) is in an
+    // interval before the first.
+    return since.count() >= 0 ? since / period_ : -((-since - PacingTime(1)) / period_) - 1;
 }
 
 }  // namespace sv

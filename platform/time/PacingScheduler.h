@@ -78,7 +78,10 @@ class SV_PLATFORM_API PacingScheduler {
     PacingTime next_;    // Slot(index_)
 };
 
-// The presenting rule of one window: at most once per display refresh.
+// The presenting rule of one window: at most one present in each interval of one display
+// refresh. The intervals follow one fixed rhythm from the first present, so a present made a
+// little late does not push the next one later (and cost a wake-up of its own just to wait for
+// the rest of a refresh), while no interval ever gets two.
 class SV_PLATFORM_API RefreshGate {
   public:
     // `refreshPeriod`: the display's refresh period (0 = no limit).
@@ -88,11 +91,14 @@ class SV_PLATFORM_API RefreshGate {
     std::optional<PacingTime> HeldUntil(PacingTime now) const;
 
     // Records a present made at `now`.
-    void Presented(PacingTime now) { lastPresent_ = now; }
+    void Presented(PacingTime now);
 
   private:
+    int64_t IntervalOf(PacingTime now) const;
+
     PacingTime period_;
-    std::optional<PacingTime> lastPresent_;
+    PacingTime origin_{};                  // where interval 0 begins
+    std::optional<int64_t> lastInterval_;  // the interval of the last present
 };
 
 }  // namespace sv

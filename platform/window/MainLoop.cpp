@@ -64,21 +64,22 @@ int RunMainLoop(const MainLoopOptions& options) {
         if (std::optional<int> exitCode = detail::PumpWindowMessages()) {
             return *exitCode;
         }
-        // Presenting is checked on every pass: a long stream of steps must still reach the
-        // screen once per refresh.
+        const bool running = ShowRuns(options);
+        bool stepAgain = false;
+        if (running) {
+            if (std::optional<int> exitCode = TakeSteps(options, pacing, &stepAgain)) {
+                return *exitCode;
+            }
+        }
+        // Presenting comes after the steps, on every pass: what a step drew reaches the screen
+        // in the same pass (no wake-up of its own, no frame of delay), and a long stream of
+        // steps still reaches the screen once per refresh.
         std::optional<detail::SteadyTime> presentDue;
         if (detail::GuiServices* gui = detail::Gui()) {
             presentDue = gui->PresentChangedWindows(std::chrono::steady_clock::now());
         }
-        const bool running = ShowRuns(options);
-        if (running) {
-            bool stepAgain = false;
-            if (std::optional<int> exitCode = TakeSteps(options, pacing, &stepAgain)) {
-                return *exitCode;
-            }
-            if (stepAgain) {
-                continue;
-            }
+        if (stepAgain) {
+            continue;
         }
         std::optional<detail::SteadyTime> deadline =
             detail::Earliest(detail::NextTimerDue(), presentDue);

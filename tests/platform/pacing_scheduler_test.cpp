@@ -157,12 +157,23 @@ TEST(RefreshGateTest, AWindowIsPresentedAtMostOncePerRefresh) {
         std::vector<Row> rows;
     };
     const std::vector<Case> cases = {
-        {"the first present is allowed at once, the next a refresh later",
+        // The first present at 100 sits in the middle of its interval [92, 108).
+        {"the first present is allowed at once, the next in the next refresh interval",
          16,
-         {{100, kNone, true}, {105, 116, false}, {115, 116, false}, {116, kNone, true}}},
-        {"a late present counts the refresh from itself",
+         {{100, kNone, true}, {105, 108, false}, {107, 108, false}, {108, kNone, true}}},
+        {"a present a little late does not push the next one later",
          16,
-         {{0, kNone, true}, {40, kNone, true}, {50, 56, false}, {56, kNone, false}}},
+         {{0, kNone, true},
+          {21, kNone, true},
+          {23, 24, false},
+          {24, kNone, true},
+          {39, 40, false}}},
+        {"one present per interval, however many are asked for",
+         16,
+         {{0, kNone, true}, {1, 8, false}, {7, 8, false}, {8, kNone, true}, {9, 24, false}}},
+        {"after a pause the intervals keep their rhythm",
+         16,
+         {{0, kNone, true}, {1000, kNone, true}, {1003, 1016, false}}},
         {"nothing presented, nothing held", 16, {{0, kNone, false}, {1, kNone, false}}},
         {"no refresh period: never held", 0, {{0, kNone, true}, {0, kNone, true}}},
     };
