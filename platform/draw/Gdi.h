@@ -64,6 +64,7 @@
 
 #include "platform/Export.h"
 #include "platform/Types.h"
+#include "platform/draw/LargePages.h"
 
 namespace sv {
 
@@ -218,7 +219,7 @@ class SV_PLATFORM_API Framebuffer {
 
     int width_;
     int height_;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t, PictureAllocator<uint32_t>> pixels_;
     GdiHandle realisedPalette_;
     uint64_t realisedSerial_;  // identity of the object realisedPalette_ named when realised
     // The realised palette's identity and revision when damage was last looked at.

@@ -149,6 +149,17 @@ std::optional<std::chrono::steady_clock::time_point> WindowPresenter::PresentIfD
     return std::nullopt;
 }
 
+QImage WindowPresenter::PictureImage(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return QImage();
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    void* memory = AllocatePictureMemory(rowBytes * static_cast<size_t>(height));
+    return QImage(
+        static_cast<uchar*>(memory), width, height, static_cast<qsizetype>(rowBytes),
+        QImage::Format_RGB32, [](void* pixels) { FreePictureMemory(pixels); }, memory);
+}
+
 bool WindowPresenter::ImagesOutdated(const Framebuffer& framebuffer, int scale) const {
     return image_.width() != framebuffer.Width() || image_.height() != framebuffer.Height() ||
            scale != scale_;
@@ -168,10 +179,10 @@ QRegion WindowPresenter::ConvertDamage(Framebuffer& framebuffer) {
     const int scale = GetWindowScale(handle_);
     if (ImagesOutdated(framebuffer, scale)) {
         scale_ = scale;
-        image_ = QImage(framebuffer.Width(), framebuffer.Height(), QImage::Format_RGB32);
-        enlarged_ = scale_ > 1 ? QImage(framebuffer.Width() * scale_, framebuffer.Height() * scale_,
-                                        QImage::Format_RGB32)
-                               : QImage();
+        image_ = PictureImage(framebuffer.Width(), framebuffer.Height());
+        enlarged_ = scale_ > 1
+                        ? PictureImage(framebuffer.Width() * scale_, framebuffer.Height() * scale_)
+                        : QImage();
         framebuffer.TakeDamage();
         if (!image_.isNull()) {
             ConvertForDisplay(framebuffer, reinterpret_cast<uint32_t*>(image_.bits()),

@@ -58,6 +58,10 @@ class WindowPresenter final : public QWidget, public WidgetBackend {
     // when the size or the window's scale changed) and returns the area of the widget that
     // must be shown again.
     QRegion ConvertDamage(Framebuffer& framebuffer);
+    // An RGB32 image of this size on picture memory (large pages where the system lends them):
+    // the presenter converts and copies a few rows at a time, and with small pages each row
+    // of a 1920-pixel image lies on a page of its own.
+    static QImage PictureImage(int width, int height);
     // Whether the images no longer fit the framebuffer's size or the window's scale.
     bool ImagesOutdated(const Framebuffer& framebuffer, int scale) const;
     // Enlarges `area` (framebuffer pixels) of image_ into enlarged_; returns it in widget
