@@ -15,9 +15,11 @@ constexpr size_t kMaxDamageRects = 16;
 // Two areas closer than this are shown as one: converting a few untouched pixels costs less
 // than another rectangle.
 constexpr int64_t kMergeSlackPixels = 32 * 32;
-// Tiles of damage, and the pieces long lines are noted in.
-constexpr int kTileSize = 32;
-constexpr int64_t kLinePieceLength = 32;
+// Tiles of damage, and the pieces long lines are noted in. Small tiles keep a thin line's
+// damage near the line (at 32 pixels a diagonal ray damaged 30 times its own pixels); the
+// extra rectangles cost far less than converting and copying the pixels around it.
+constexpr int kTileSize = 8;
+constexpr int64_t kLinePieceLength = 8;
 
 bool IsEmpty(const Rect& r) {
     return r.right <= r.left || r.bottom <= r.top;
@@ -45,6 +47,14 @@ bool Intersect(const Rect& a, const Rect& b) {
 // The pixels a merged rectangle covers that neither part did (overlap counted as waste).
 int64_t MergeWaste(const Rect& a, const Rect& b) {
     return Area(Union(a, b)) - Area(a) - Area(b);
+}
+
+// Two areas are shown as one when that converts few untouched pixels: at most
+// kMergeSlackPixels, and no more than the two cover themselves. Without the second bound
+// small shapes scattered over the picture merged one by one into a box of nearly all of it,
+// each merge within the slack.
+bool WorthMerging(const Rect& a, const Rect& b) {
+    return MergeWaste(a, b) <= std::min(kMergeSlackPixels, Area(a) + Area(b));
 }
 
 }  // namespace
@@ -201,7 +211,7 @@ void Framebuffer::AddDamageRect(Rect rect) {
     while (merged) {
         merged = false;
         for (size_t i = 0; i < damage_.size(); ++i) {
-            if (Intersect(damage_[i], rect) || MergeWaste(damage_[i], rect) <= kMergeSlackPixels) {
+            if (Intersect(damage_[i], rect) || WorthMerging(damage_[i], rect)) {
                 rect = Union(rect, damage_[i]);
                 damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(i));
                 merged = true;

@@ -172,8 +172,8 @@ TEST_F(GdiDamageTest, ManySmallShapesDamageLittleMoreThanThemselves) {
     for (const Rect& r : damage) {
         area += int64_t{r.right - r.left} * (r.bottom - r.top);
     }
-    // Each square lies in at most four 32 x 32 tiles.
-    EXPECT_LE(area, 200 * 4 * 32 * 32) << "the squares' areas were merged into large boxes";
+    // Each square lies in at most four 8 x 8 tiles.
+    EXPECT_LE(area, 200 * 4 * 8 * 8) << "the squares' areas were merged into large boxes";
     EXPECT_LT(area, 400 * 300) << "the whole framebuffer for 200 small squares";
     for (int i = 0; i < 200; ++i) {
         EXPECT_TRUE(Inside(damage, (i * 97) % 390 + 1, (i * 61) % 290 + 1)) << "square " << i;
