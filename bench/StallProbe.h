@@ -1,6 +1,6 @@
 // A thread of the benchmark's process that does nothing but sleep 1 ms at a time. When it
 // wakes more than `threshold` late, the machine ran none of the process for that long: on
-// these shared virtual machines both cores stop together for 2 to 50 ms several times a
+// these shared virtual machines both cores stop together for 2 to 90 ms several times a
 // second even when nothing else runs (seen with two such threads pinned one to each core).
 // A latency whose way overlaps such a stall waited for the machine, not for the program, so
 // the benchmarks report their figures both over all and outside the stalls.

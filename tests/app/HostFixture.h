@@ -16,6 +16,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "platform/files/DynamicLibrary.h"
+#include "platform/files/Profile.h"
 #include "platform/window/Dialogs.h"
 #include "platform/window/Window.h"
 
@@ -56,6 +57,21 @@ class HostTest : public ::testing::Test {
                           install_ / sv::ImageLibraryFileName(number),
                           fs::copy_options::overwrite_existing);
         }
+    }
+
+    // The real plug-ins, in the folder the user's settings file names as the program's: where
+    // a render started from the command line finds them.
+    void InstallRealPluginsForCommandLine() {
+        InstallRealPlugins();
+        fs::create_directories(root_ / "config" / "sonovis");
+        sv::WriteProfileString((root_ / "config" / "sonovis" / "sonovis.ini").string(), "SonoVis",
+                               "InstallPath", install_.string());
+    }
+    // The demo song, copied into the install folder; returns its path.
+    std::string InstallDemoSong() {
+        const fs::path song = install_ / "FUNK.MID";
+        fs::copy_file(fs::path(SV_BINARY_DIR) / "FUNK.MID", song);
+        return song.string();
     }
 
     // Every message waiting in the queue, taken out.

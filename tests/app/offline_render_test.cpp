@@ -20,10 +20,7 @@ class OfflineRenderTest : public HostTest {
   protected:
     void SetUp() override {
         HostTest::SetUp();
-        InstallRealPlugins();
-        fs::create_directories(root_ / "config" / "sonovis");
-        sv::WriteProfileString((root_ / "config" / "sonovis" / "sonovis.ini").string(), "SonoVis",
-                               "InstallPath", install_.string());
+        InstallRealPluginsForCommandLine();
         // Every channel keeps its configured colour: channel 1 draws in grey (128, 128, 128).
         sv::WriteProfileString((install_ / "image.ini").string(), "Colors", "random", "0");
     }

@@ -120,12 +120,8 @@ class ScaledRenderTest : public HostTest {
   protected:
     void SetUp() override {
         HostTest::SetUp();
-        InstallRealPlugins();
-        fs::create_directories(root_ / "config" / "sonovis");
-        sv::WriteProfileString((root_ / "config" / "sonovis" / "sonovis.ini").string(), "SonoVis",
-                               "InstallPath", install_.string());
-        song_ = (install_ / "FUNK.MID").string();
-        fs::copy_file(fs::path(SV_BINARY_DIR) / "FUNK.MID", song_);
+        InstallRealPluginsForCommandLine();
+        song_ = InstallDemoSong();
     }
 
     void Render(const std::vector<std::string>& extra, const std::string& outputName) {

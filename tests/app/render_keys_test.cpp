@@ -33,10 +33,7 @@ class RenderKeysTest : public HostTest {
   protected:
     void SetUp() override {
         HostTest::SetUp();
-        InstallRealPlugins();
-        fs::create_directories(root_ / "config" / "sonovis");
-        sv::WriteProfileString((root_ / "config" / "sonovis" / "sonovis.ini").string(), "SonoVis",
-                               "InstallPath", install_.string());
+        InstallRealPluginsForCommandLine();
         sv::WriteProfileString((install_ / "image.ini").string(), "Colors", "random", "0");
         music_ = root_ / "music";
         fs::create_directories(music_);

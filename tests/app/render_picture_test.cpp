@@ -13,7 +13,6 @@
 #include "app/FrameWriter.h"
 #include "app/OfflineRender.h"
 #include "app/RenderPicture.h"
-#include "platform/files/Profile.h"
 
 namespace {
 
@@ -24,12 +23,8 @@ class RenderPictureTest : public HostTest {
   protected:
     void SetUp() override {
         HostTest::SetUp();
-        InstallRealPlugins();
-        fs::create_directories(root_ / "config" / "sonovis");
-        sv::WriteProfileString((root_ / "config" / "sonovis" / "sonovis.ini").string(), "SonoVis",
-                               "InstallPath", install_.string());
-        song_ = (install_ / "FUNK.MID").string();
-        fs::copy_file(fs::path(SV_BINARY_DIR) / "FUNK.MID", song_);
+        InstallRealPluginsForCommandLine();
+        song_ = InstallDemoSong();
     }
     void TearDown() override {
         sv::RenderPicture::SetWholeFramesForTesting(false);

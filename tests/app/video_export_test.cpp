@@ -88,10 +88,7 @@ class VideoExportTest : public HostTest {
   protected:
     void SetUp() override {
         HostTest::SetUp();
-        InstallRealPlugins();
-        fs::create_directories(root_ / "config" / "sonovis");
-        sv::WriteProfileString((root_ / "config" / "sonovis" / "sonovis.ini").string(), "SonoVis",
-                               "InstallPath", install_.string());
+        InstallRealPluginsForCommandLine();
         sv::WriteProfileString((install_ / "image.ini").string(), "Colors", "random", "0");
     }
 
