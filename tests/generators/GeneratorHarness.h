@@ -436,8 +436,16 @@ class GeneratorHarness : public ::testing::Test {
             EXPECT_EQ(sv::LiveObjectCount(), liveBefore) << "binding " << binding;
         }
         if (whileBound) {
+            // The plug-in draws with its own library's random numbers, not the test's copy of
+            // them: fix its seed through its own export. A fixed seed: with some seeds the
+            // object lands where three idle steps carry it to the very edge, where only its
+            // (invisible, black) outline is left inside the area.
+            const auto setSeed = plugin.Get<sv::ImageSetSeedFunction>("IMAGE_SETSEED");
+            ASSERT_NE(setSeed, nullptr);
+            setSeed(2, 1);
             whileBound();
             Stop();
+            setSeed(0, 0);
         }
         std::swap(entry_, bound);
         EXPECT_EQ(sv::LiveObjectCount(), liveBefore);
@@ -446,9 +454,6 @@ class GeneratorHarness : public ::testing::Test {
     // For CheckPlugin's `whileBound`: one note drawn and idled on shows, its end erases it,
     // and the erase toggle key is handled while an unused code is not.
     void OneNoteShowsAndItsEndErases() {
-        // A fixed seed: with some seeds the object lands where three idle steps carry it to the
-        // very edge, where only its (invisible, black) outline is left inside the area.
-        IMAGE_SETSEED(2, 1);
         Start(200, 150);
         On(0, 40, 120);
         Idle(3);
@@ -458,7 +463,6 @@ class GeneratorHarness : public ::testing::Test {
         EXPECT_EQ(Key(0x0071), 1);
         EXPECT_EQ(Key(0x0070), 0);
         Stop();
-        IMAGE_SETSEED(0, 0);
     }
 
     ImageTestDirs dirs_;
