@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
-    qt6-base-dev libgl-dev libpng-dev zlib1g-dev libdeflate-dev
+    qt6-base-dev libxcb1-dev libxcb-shm0-dev libgl-dev libpng-dev zlib1g-dev libdeflate-dev
     libfluidsynth-dev timgm6mb-soundfont libasound2-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     libgtest-dev libgmock-dev libbenchmark-dev ffmpeg

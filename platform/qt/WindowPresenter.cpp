@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QWindow>
 #include <cstring>
 
 #include "platform/draw/Enlarge.h"
@@ -145,7 +146,12 @@ std::optional<std::chrono::steady_clock::time_point> WindowPresenter::PresentIfD
     }
     presentPending_ = false;
     refreshGate_.Presented(at);
-    update(ConvertDamage(*framebuffer));
+    const QRegion changed = ConvertDamage(*framebuffer);
+    if (shared_) {
+        shared_->Put(changed);
+    } else {
+        update(changed);
+    }
     return std::nullopt;
 }
 
@@ -158,6 +164,39 @@ QImage WindowPresenter::PictureImage(int width, int height) {
     return QImage(
         static_cast<uchar*>(memory), width, height, static_cast<qsizetype>(rowBytes),
         QImage::Format_RGB32, [](void* pixels) { FreePictureMemory(pixels); }, memory);
+}
+
+void WindowPresenter::MakeImages(int width, int height) {
+    image_ = QImage();
+    enlarged_ = QImage();
+    shared_.reset();
+    const int shownWidth = width * scale_;
+    const int shownHeight = height * scale_;
+    shared_ = X11SharedPicture::Create(*this, shownWidth, shownHeight);
+    QImage shown;
+    if (shared_) {
+        // Presents now bypass Qt's backing store, which therefore falls behind the window; an
+        // exposure must repaint it before Qt shows it (see eventFilter).
+        if (QWindow* native = windowHandle()) {
+            native->installEventFilter(this);
+        }
+        shown = QImage(reinterpret_cast<uchar*>(shared_->Pixels()), shownWidth, shownHeight,
+                       static_cast<qsizetype>(shared_->StridePixels()) * 4, QImage::Format_RGB32);
+    } else {
+        shown = PictureImage(shownWidth, shownHeight);
+    }
+    if (scale_ > 1) {
+        image_ = PictureImage(width, height);
+        enlarged_ = shown;
+    } else {
+        image_ = shown;
+    }
+}
+
+void WindowPresenter::WaitForSharedPicture() {
+    if (shared_) {
+        shared_->WaitUntilCopied();
+    }
 }
 
 bool WindowPresenter::ImagesOutdated(const Framebuffer& framebuffer, int scale) const {
@@ -179,10 +218,7 @@ QRegion WindowPresenter::ConvertDamage(Framebuffer& framebuffer) {
     const int scale = GetWindowScale(handle_);
     if (ImagesOutdated(framebuffer, scale)) {
         scale_ = scale;
-        image_ = PictureImage(framebuffer.Width(), framebuffer.Height());
-        enlarged_ = scale_ > 1
-                        ? PictureImage(framebuffer.Width() * scale_, framebuffer.Height() * scale_)
-                        : QImage();
+        MakeImages(framebuffer.Width(), framebuffer.Height());
         framebuffer.TakeDamage();
         if (!image_.isNull()) {
             ConvertForDisplay(framebuffer, reinterpret_cast<uint32_t*>(image_.bits()),
@@ -198,6 +234,7 @@ QRegion WindowPresenter::ConvertDamage(Framebuffer& framebuffer) {
     if (image_.isNull() || (scale_ > 1 && enlarged_.isNull())) {
         return region;
     }
+    WaitForSharedPicture();
     ConvertForDisplay(framebuffer, reinterpret_cast<uint32_t*>(image_.bits()),
                       static_cast<int>(image_.bytesPerLine() / 4), damage);
     for (const Rect& area : damage) {
@@ -218,6 +255,17 @@ bool WindowPresenter::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+bool WindowPresenter::eventFilter(QObject* watched, QEvent* event) {
+    // Qt answers an exposure of a window with nothing to repaint by showing its backing store
+    // as it is; with shared presents that holds an old picture. Marking the window for a
+    // repaint first makes Qt paint the current picture into the store (paintEvent), then show
+    // it.
+    if (event->type() == QEvent::Expose && shared_ && watched == windowHandle()) {
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool WindowPresenter::CopyIntoBackingStore(QPainter& painter, const QImage& shown,

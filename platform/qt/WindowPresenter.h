@@ -7,9 +7,11 @@
 #include <QRegion>
 #include <QWidget>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "platform/qt/GuiWidgets.h"
+#include "platform/qt/X11SharedPicture.h"
 #include "platform/time/PacingScheduler.h"
 
 namespace sv::detail {
@@ -42,6 +44,7 @@ class WindowPresenter final : public QWidget, public WidgetBackend {
 
   protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -74,8 +77,16 @@ class WindowPresenter final : public QWidget, public WidgetBackend {
     bool CopyIntoBackingStore(QPainter& painter, const QImage& shown, const QRegion& region);
     // What paintEvent draws: the converted framebuffer, enlarged when the scale is above 1.
     const QImage& Shown() const { return scale_ > 1 ? enlarged_ : image_; }
+    // New images for the framebuffer's size at scale_; the one shown lives in memory shared
+    // with the X server where it can.
+    void MakeImages(int width, int height);
+    // Before the shown image changes: the X server may still be copying from it.
+    void WaitForSharedPicture();
 
     WindowHandle handle_;
+    // The shown image's memory on X11 (null elsewhere, or where it cannot be shared): presents
+    // go straight to the window. Declared before the images, which use its memory.
+    std::unique_ptr<X11SharedPicture> shared_;
     QImage image_;     // the framebuffer in display colours, one pixel per framebuffer pixel
     QImage enlarged_;  // image_ enlarged scale_ times (null at scale 1)
     int scale_ = 1;
