@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QWindow>
 #include <cstring>
 
 #include "platform/draw/Enlarge.h"
@@ -148,6 +147,7 @@ std::optional<std::chrono::steady_clock::time_point> WindowPresenter::PresentIfD
     refreshGate_.Presented(at);
     const QRegion changed = ConvertDamage(*framebuffer);
     if (shared_) {
+        WatchExposures();
         shared_->Put(changed);
     } else {
         update(changed);
@@ -175,11 +175,7 @@ void WindowPresenter::MakeImages(int width, int height) {
     shared_ = X11SharedPicture::Create(*this, shownWidth, shownHeight);
     QImage shown;
     if (shared_) {
-        // Presents now bypass Qt's backing store, which therefore falls behind the window; an
-        // exposure must repaint it before Qt shows it (see eventFilter).
-        if (QWindow* native = windowHandle()) {
-            native->installEventFilter(this);
-        }
+        WatchExposures();
         shown = QImage(reinterpret_cast<uchar*>(shared_->Pixels()), shownWidth, shownHeight,
                        static_cast<qsizetype>(shared_->StridePixels()) * 4, QImage::Format_RGB32);
     } else {
@@ -190,6 +186,16 @@ void WindowPresenter::MakeImages(int width, int height) {
         enlarged_ = shown;
     } else {
         image_ = shown;
+    }
+}
+
+void WindowPresenter::WatchExposures() {
+    QWindow* native = windowHandle();
+    if (native != watchedWindow_) {
+        if (native != nullptr) {
+            native->installEventFilter(this);
+        }
+        watchedWindow_ = native;
     }
 }
 

@@ -4,8 +4,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -82,11 +84,15 @@ class WindowPresenter final : public QWidget, public WidgetBackend {
     void MakeImages(int width, int height);
     // Before the shown image changes: the X server may still be copying from it.
     void WaitForSharedPicture();
+    // Presents that bypass Qt's backing store leave it behind the window: exposures of the
+    // window (a QWindow event, which Qt may replace) are watched to repaint it (eventFilter).
+    void WatchExposures();
 
     WindowHandle handle_;
     // The shown image's memory on X11 (null elsewhere, or where it cannot be shared): presents
     // go straight to the window. Declared before the images, which use its memory.
     std::unique_ptr<X11SharedPicture> shared_;
+    QPointer<QWindow> watchedWindow_;
     QImage image_;     // the framebuffer in display colours, one pixel per framebuffer pixel
     QImage enlarged_;  // image_ enlarged scale_ times (null at scale 1)
     int scale_ = 1;

@@ -89,6 +89,7 @@ std::unique_ptr<X11SharedPicture> X11SharedPicture::Create(QWidget& window, int 
         return nullptr;
     }
     std::unique_ptr<X11SharedPicture> picture(new X11SharedPicture());
+    picture->widget_ = &window;
     if (!picture->Attach(connection, static_cast<xcb_window_t>(window.winId()), width, height)) {
         return nullptr;
     }
@@ -98,7 +99,6 @@ std::unique_ptr<X11SharedPicture> X11SharedPicture::Create(QWidget& window, int 
 bool X11SharedPicture::Attach(xcb_connection_t* connection, xcb_window_t window, int width,
                               int height) {
     connection_ = connection;
-    window_ = window;
     width_ = width;
     height_ = height;
     depth_ = XrgbDepth(connection, window);
@@ -170,12 +170,13 @@ void X11SharedPicture::WaitUntilCopied() {
 
 void X11SharedPicture::Put(const QRegion& region) {
     const QRegion inside = region & QRegion(0, 0, width_, height_);
-    if (inside.isEmpty()) {
+    const auto window = static_cast<xcb_window_t>(widget_->internalWinId());
+    if (inside.isEmpty() || window == 0) {
         return;
     }
     WaitUntilCopied();  // one fence at a time
     for (const QRect& area : inside) {
-        xcb_shm_put_image(connection_, window_, context_, static_cast<uint16_t>(width_),
+        xcb_shm_put_image(connection_, window, context_, static_cast<uint16_t>(width_),
                           static_cast<uint16_t>(height_), static_cast<uint16_t>(area.x()),
                           static_cast<uint16_t>(area.y()), static_cast<uint16_t>(area.width()),
                           static_cast<uint16_t>(area.height()), static_cast<int16_t>(area.x()),

@@ -47,7 +47,9 @@ class X11SharedPicture {
     bool Attach(xcb_connection_t* connection, xcb_window_t window, int width, int height);
 
     xcb_connection_t* connection_ = nullptr;
-    xcb_window_t window_ = 0;
+    // The window's widget, which owns this picture. Its native window is looked up on every
+    // put: Qt may make a new one (a change of window flags).
+    QWidget* widget_ = nullptr;
     uint8_t depth_ = 0;
     int width_ = 0;
     int height_ = 0;
