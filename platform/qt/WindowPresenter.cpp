@@ -172,7 +172,12 @@ void WindowPresenter::MakeImages(int width, int height) {
     shared_.reset();
     const int shownWidth = width * scale_;
     const int shownHeight = height * scale_;
-    shared_ = X11SharedPicture::Create(*this, shownWidth, shownHeight);
+    // The shared picture goes to the window's own pixels one for one; with Qt scaling the
+    // widget (a device pixel ratio other than 1) only Qt's painting knows the way.
+    pixelRatio_ = devicePixelRatioF();
+    if (pixelRatio_ == 1.0) {
+        shared_ = X11SharedPicture::Create(*this, shownWidth, shownHeight);
+    }
     QImage shown;
     if (shared_) {
         WatchExposures();
@@ -207,7 +212,7 @@ void WindowPresenter::WaitForSharedPicture() {
 
 bool WindowPresenter::ImagesOutdated(const Framebuffer& framebuffer, int scale) const {
     return image_.width() != framebuffer.Width() || image_.height() != framebuffer.Height() ||
-           scale != scale_;
+           scale != scale_ || devicePixelRatioF() != pixelRatio_;
 }
 
 QRect WindowPresenter::Enlarge(const Rect& area) {

@@ -67,7 +67,8 @@ class WindowPresenter final : public QWidget, public WidgetBackend {
     // the presenter converts and copies a few rows at a time, and with small pages each row
     // of a 1920-pixel image lies on a page of its own.
     static QImage PictureImage(int width, int height);
-    // Whether the images no longer fit the framebuffer's size or the window's scale.
+    // Whether the images no longer fit the framebuffer's size, the window's scale or the
+    // widget's device pixel ratio.
     bool ImagesOutdated(const Framebuffer& framebuffer, int scale) const;
     // Enlarges `area` (framebuffer pixels) of image_ into enlarged_; returns it in widget
     // pixels.
@@ -96,6 +97,7 @@ class WindowPresenter final : public QWidget, public WidgetBackend {
     QImage image_;     // the framebuffer in display colours, one pixel per framebuffer pixel
     QImage enlarged_;  // image_ enlarged scale_ times (null at scale 1)
     int scale_ = 1;
+    qreal pixelRatio_ = 1.0;       // the widget's device pixel ratio when the images were made
     bool presentPending_ = false;  // the pixels may have changed and are not yet shown
     RefreshGate refreshGate_;
 };
