@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "WidgetTestSupport.h"
 #include "WindowTestSupport.h"
 #include "platform/draw/Gdi.h"
 #include "platform/window/MainLoop.h"
@@ -17,15 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using svtest::Received;
-
-QWidget* WidgetTitled(const std::string& title) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowTitle() == QString::fromStdString(title)) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
+using svtest::WidgetTitled;
 
 class WindowGuiScaleTest : public ::testing::Test {
   protected:

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "WidgetTestSupport.h"
 #include "WindowTestSupport.h"
 #include "platform/draw/Gdi.h"
 #include "platform/window/Keyboard.h"
@@ -24,15 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using svtest::Received;
-
-QWidget* WidgetTitled(const std::string& title) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowTitle() == QString::fromStdString(title)) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
+using svtest::WidgetTitled;
 
 std::vector<sv::Message> TakePosted() {
     std::vector<sv::Message> messages;
@@ -246,14 +239,7 @@ TEST_F(WindowGuiTest, AnOwnedWindowStaysAboveItsOwnerWithoutTakingTheKeyboard) {
 
 // Drawing as fast as possible must not repaint faster than the display refreshes.
 TEST_F(WindowGuiTest, PresentsAtMostOncePerRefresh) {
-    class PaintCounter : public QObject {
-      public:
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter;
+    svtest::PaintCounter counter;
     widget_->installEventFilter(&counter);
     int draws = 0;
     const auto start = std::chrono::steady_clock::now();

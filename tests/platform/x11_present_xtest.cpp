@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "WidgetTestSupport.h"
 #include "WindowTestSupport.h"
 #include "platform/draw/Gdi.h"
 #include "platform/window/MainLoop.h"
@@ -20,15 +21,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QWidget* WidgetTitled(const std::string& title) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowTitle() == QString::fromStdString(title)) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
+using svtest::PaintCounter;
+using svtest::WidgetTitled;
 
 xcb_connection_t* Connection() {
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
@@ -54,15 +48,6 @@ uint32_t ScreenPixel(QWidget& widget, int x, int y) {
     std::free(reply);
     return pixel & 0xFFFFFF;
 }
-
-class PaintCounter : public QObject {
-  public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 class WhiteWindow : public QWidget {
   public:
