@@ -180,7 +180,6 @@ void WindowPresenter::MakeImages(int width, int height) {
     }
     QImage shown;
     if (shared_) {
-        WatchExposures();
         shown = QImage(reinterpret_cast<uchar*>(shared_->Pixels()), shownWidth, shownHeight,
                        static_cast<qsizetype>(shared_->StridePixels()) * 4, QImage::Format_RGB32);
     } else {

@@ -29,10 +29,7 @@ class X11SharedPicture {
     X11SharedPicture(const X11SharedPicture&) = delete;
     X11SharedPicture& operator=(const X11SharedPicture&) = delete;
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
     uint32_t* Pixels() { return pixels_; }
-    const uint32_t* Pixels() const { return pixels_; }
     int StridePixels() const { return width_; }
 
     // Returns once the server has copied everything put so far, so that the pixels may change.
